@@ -1,0 +1,44 @@
+# The two commands of the README do all the set-up on a fresh Debian 12 machine.
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+DEBIAN_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev \
+	libsqlite3-dev sqlite3 libbenchmark-dev xvfb xauth poppler-utils fonts-dejavu-core
+
+.PHONY: all setup configure build run test bench test-asan clean
+
+all: build
+
+# Installs only what is missing, so a second run costs a dpkg query.
+setup:
+	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+configure: setup $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/lineary
+
+test: build
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD)/bin/bench_db
+
+test-asan:
+	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DASAN=ON"
+
+clean:
+	rm -rf $(BUILD) build-asan

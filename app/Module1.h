@@ -1,0 +1,20 @@
+#pragma once
+// Record procedures the windows share: the record view and the record controls' states.
+#include "db/NameLookups.h"
+
+#include <QString>
+
+class frmMain;
+
+// Copies the current record into the main window; callers clear the view first.
+void ShowRecord(frmMain& f);
+// Empties every box and list of the record view; the record is not touched.
+void ClearRecordView(frmMain& f);
+// The age from the texts of the two date boxes (not from the record).
+void ShowAge(frmMain& f);
+// The marriage period line of spouse slot k (1..5) of the current record.
+QString PeriodLine(const QVariant& start, const QVariant& end);
+
+// The 20 record controls, in order; Disable leaves tName as it is (19 items).
+void EnableRecordControls(frmMain& f);
+void DisableRecordControls(frmMain& f);

@@ -1,0 +1,157 @@
+#pragma once
+// The main window: shows the current individual, edits its own fields in place and
+// carries every command. Handlers keep their given names; each subsystem implements its
+// own handlers in its folder (FileCommands.cpp, individuals/, kinship/, chart/, reports/).
+#include "app/AppState.h"
+#include "platform/CommonDialog.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QLineEdit;
+class QPushButton;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(AppState& state, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    AppState& state() { return state_; }
+    Recordset& rs() { return *state_.rsIndividual; }
+
+    // Controls, under their given names.
+    QPushButton* cIndividual = nullptr;
+    QLineEdit* tName = nullptr;
+    QComboBox* cboSex = nullptr;
+    QLabel* labAge = nullptr;
+    QListWidget* listParent = nullptr;
+    QPushButton* cParents = nullptr;
+    QGroupBox* frameBorn = nullptr;
+    QLineEdit* tBornDate = nullptr;
+    QLineEdit* tBornPlace = nullptr;
+    QGroupBox* frameDead = nullptr;
+    QLineEdit* tDeadDate = nullptr;
+    QLineEdit* tDeadPlace = nullptr;
+    QListWidget* listSibling = nullptr;
+    QPushButton* cSibling = nullptr;
+    QListWidget* listSpouse = nullptr;
+    QPushButton* cSpouse = nullptr;
+    QListWidget* listDate = nullptr;
+    QPushButton* cHEdit = nullptr;
+    QListWidget* listChild = nullptr;
+    QPushButton* cChild = nullptr;
+    QPlainTextEdit* tNote = nullptr;
+    CommonDialog CMDialog1;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuClear = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuRecord = nullptr;
+    QMenu* mnuDelete = nullptr;
+    QAction* mnuDCRecord = nullptr;
+    QAction* mnuDSRecord = nullptr;
+    QAction* mnuDARecord = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuViewChart = nullptr;
+    QMenu* mnuReports = nullptr;
+    QAction* mnuDetail = nullptr;
+    QAction* munBirthday = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelp1 = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    // Window variables of the file commands.
+    QString SaveAsState;   // "CancelSaveAs" when a save dialog wrote nothing
+    QString NewFileName;   // the path chosen in the last Save as dialog
+    QString HelpFile;      // named by Form_Load, used by F1
+
+    // How the program ends at once (closing the database is the caller's part). Tests
+    // replace it to observe the end without leaving the test.
+    std::function<void()> EndProgram;
+
+    // Every command reached from the menu, a shortcut or a button runs through here:
+    // a box holding an edit not yet stored is stored first, then the handler runs under
+    // the record-store error guard.
+    void runCommand(const std::function<void()>& handler);
+    // Stores the box that has the focus, as its LostFocus would; false when it refused
+    // its text (a date that fails the test), and the command should not run.
+    bool StorePendingEdit();
+
+public slots:
+    void Form_Load();
+
+    // Database files.
+    bool OpenDB(const QString& path);
+    void OpenExistDB();
+    void mnuOpen_Click();
+    void mnuClear_Click();
+    void mnuSave_Click();
+    void mnuExit_Click();
+    void SaveNewFile();
+    void DeleteAllRecords();
+    void ExitLineary();
+
+    // Individuals.
+    void cIndividual_Click();
+    void mnuFind_Click();
+    void AddPerson();
+    void mnuDCRecord_Click();
+    void mnuDSRecord_Click();
+    void mnuDARecord_Click();
+    void cboSex_LostFocus();
+    void tBornDate_LostFocus();
+    void tBornPlace_LostFocus();
+    void tDeadDate_LostFocus();
+    void tDeadPlace_LostFocus();
+    void tNote_LostFocus();
+
+    // Kinship.
+    void cParents_Click();
+    void cSibling_Click();
+    void cChild_Click();
+    void cSpouse_Click();
+    void cHEdit_Click();
+
+    // Chart and reports.
+    void mnuViewChart_Click();
+    void mnuDetail_Click();
+    void munBirthday_Click();
+
+    // Record view.
+    void ShowClickedInd(QListWidget* ListControl);
+    void listParent_DblClick();
+    void listSibling_DblClick();
+    void listChild_DblClick();
+    void listSpouse_DblClick();
+    void listSpouse_Click();
+    void listDate_Click();
+
+    // Help.
+    void mnuHelp1_Click();
+    void mnuAbout_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& key,
+                        void (frmMain::*handler)(), bool separatorBefore);
+    void runStorer(void (frmMain::*handler)());
+
+    AppState& state_;
+    QList<QAction*> commandActions_;
+    bool storing_ = false;
+};

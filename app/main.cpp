@@ -1,0 +1,20 @@
+#include "app/AppState.h"
+#include "app/frmMain.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/Picture.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lineary"));
+    QApplication::setWindowIcon(QIcon(LinearyPicture(64)));
+    AppState state;
+    frmMain w(state);
+    w.show();
+    const int rc = app.exec();
+    state.closeFamily();
+    return rc;
+}

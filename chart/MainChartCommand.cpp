@@ -1,0 +1,4 @@
+// The main window's "Kin Chart" command.
+#include "app/frmMain.h"
+
+void frmMain::mnuViewChart_Click() {}

@@ -1,0 +1,28 @@
+#pragma once
+// Record-store failures carry a number (as callers test for some of them) and a text for the user.
+#include <QString>
+#include <stdexcept>
+
+class DbError : public std::runtime_error {
+public:
+    DbError(int number, const QString& text)
+        : std::runtime_error(text.toStdString()), number_(number), text_(text) {}
+    int number() const { return number_; }
+    const QString& text() const { return text_; }
+
+    // Numbers callers rely on.
+    static constexpr int NoCurrentRecord = 3021;
+    static constexpr int NoEditInProgress = 3020;
+    static constexpr int RecordDeleted = 3167;
+    static constexpr int CannotOpen = 3051;
+    static constexpr int NotADatabase = 3343;
+    static constexpr int FileNotFound = 3024;
+    static constexpr int TypeMismatch = 3421;
+    static constexpr int UnknownField = 3265;
+    static constexpr int WriteFailed = 3197;
+    static constexpr int Closed = 3420;
+
+private:
+    int number_;
+    QString text_;
+};

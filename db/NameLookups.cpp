@@ -1,0 +1,23 @@
+#include "db/NameLookups.h"
+
+#include "db/Recordset.h"
+
+bool FindIndividual(Recordset& rs, const QString& name)
+{
+    rs.FindFirst(NameCriterion{name});
+    return !rs.NoMatch();
+}
+
+QString SurnameOf(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    const qsizetype n = name.trimmed().size();
+    QString t;
+    for (qsizetype k = 1;; ++k) {
+        t = name.right(k);
+        if (t.startsWith(QLatin1Char(' ')) || k + 1 > n)
+            break;
+    }
+    return t;
+}

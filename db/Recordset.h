@@ -1,0 +1,88 @@
+#pragma once
+// The dynaset over Individual. Records are visited in the order they were added
+// (rowid order); the current record is read whole into memory when it becomes current.
+#include "db/Sql.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <bitset>
+
+class Database;
+
+// The criterion FindFirst takes: Name equal to a name, letter case ignored for every
+// alphabet. The name is always a bound value, never part of the SQL text.
+struct NameCriterion {
+    QString name;
+};
+
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    void MoveFirst();
+    void MoveNext();
+    bool Eof() const;                 // EOF
+    qint64 AbsolutePosition() const;  // -1 exactly when there is no current record
+    bool hasCurrent() const { return current_ != 0; }
+    qint64 RecordCount() const;
+
+    void FindFirst(const NameCriterion& c);
+    bool NoMatch() const { return noMatch_; }
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+
+    QVariant Bookmark() const;
+    void setBookmark(const QVariant& bookmark);
+    QVariant LastModified() const;
+
+    // Reads give the stored value or a null QVariant (Null). Date columns read as QDate.
+    QVariant field(int position) const;
+    QVariant field(const QString& name) const;
+    // Writes need AddNew or Edit first. Date columns take a QDate, a text that passes the
+    // date test, ISO text, or Null; other text in a date column is refused (3421).
+    void setField(int position, const QVariant& value);
+    void setField(const QString& name, const QVariant& value);
+
+    void Close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    // Bookmarks of every record that names `name` in a reference column (exact match,
+    // letter case counts), answered from the reference indexes.
+    QList<QVariant> BookmarksReferencing(const QString& name) const;
+
+private:
+    explicit Recordset(Database* db);
+    friend class Database;
+    void invalidate();
+    void requireOpen() const;
+    void requireCurrent() const;
+    void load(qint64 rowid);
+    void clearCurrent();
+    int positionOf(const QString& name) const;
+
+    enum class Mode { None, Edit, AddNew };
+
+    Database* db_;
+    mutable Statement selectRow_, first_, next_, find_, count_, before_;
+    QString columnList_;
+    std::array<bool, 58> present_{};
+    qint64 current_ = 0;      // rowid of the current record, 0 when none
+    qint64 deletedAt_ = 0;    // rowid of a record just deleted, from where MoveNext goes on
+    bool eof_ = true;
+    mutable qint64 position_ = -1;  // cached AbsolutePosition, -1 when not yet known
+    mutable qint64 count_cache_ = -1;
+    bool noMatch_ = false;
+    qint64 lastModified_ = 0;
+    std::array<QVariant, 58> values_;
+    Mode mode_ = Mode::None;
+    std::array<QVariant, 58> buffer_;
+    std::bitset<58> dirty_;
+};

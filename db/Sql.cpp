@@ -1,0 +1,98 @@
+#include "db/Sql.h"
+
+#include "db/DbError.h"
+
+Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
+        const QString msg = sqliteErrorText(db);
+        stmt_ = nullptr;
+        throw DbError(DbError::CannotOpen, msg);
+    }
+}
+
+Statement::~Statement()
+{
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::operator=(Statement&& o) noexcept
+{
+    if (this != &o) {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        stmt_ = o.stmt_;
+        db_ = o.db_;
+        o.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+void Statement::bindNull(int i) { sqlite3_bind_null(stmt_, i); }
+
+void Statement::bindText(int i, const QString& s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    // An empty QString must bind as empty text, never as NULL: the two differ in the file.
+    sqlite3_bind_text(stmt_, i, utf8.isEmpty() ? "" : utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bindInt(int i, qint64 v) { sqlite3_bind_int64(stmt_, i, v); }
+
+void Statement::bindValue(int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        bindNull(i);
+    else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        bindInt(i, v.toLongLong());
+    else
+        bindText(i, v.toString());
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString msg = sqliteErrorText(db_);
+    sqlite3_reset(stmt_);
+    throw DbError(DbError::WriteFailed, msg);
+}
+
+QString Statement::columnText(int i) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    const int n = sqlite3_column_bytes(stmt_, i);
+    return p ? QString::fromUtf8(p, n) : QString();
+}
+
+void execSql(sqlite3* db, const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : sqliteErrorText(db);
+        sqlite3_free(err);
+        throw DbError(DbError::WriteFailed, msg);
+    }
+}
+
+QString sqliteErrorText(sqlite3* db)
+{
+    const char* m = db ? sqlite3_errmsg(db) : "out of memory";
+    QString text = QString::fromUtf8(m);
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}

@@ -1,0 +1,6 @@
+file(READ ${PARTS_FILE} PARTS)
+file(WRITE ${OUT} "")
+foreach(part IN LISTS PARTS)
+    file(READ ${part} text)
+    file(APPEND ${OUT} "${text}")
+endforeach()
