@@ -1,12 +1,90 @@
 // The database file commands: Open, New, Save as, Exit.
 #include "app/frmMain.h"
 
+#include "app/FamilyFiles.h"
 #include "app/Module1.h"
 #include "db/DbError.h"
 #include "platform/MsgBox.h"
+#include "platform/core/ProgramDir.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+const QString kWorkFileName = QStringLiteral("Untitled.mdb");
+const QString kTemplateName = QStringLiteral("Linearytemp.dbf");
+const QString kCancelSaveAs = QStringLiteral("CancelSaveAs");
+const QString kLineary = QStringLiteral("Lineary");
+
+void prepareFileDialog(CommonDialog& d, const QString& title)
+{
+    d.Filter = QStringLiteral("Database files (*.mdb)|*.mdb|") + QStringLiteral("All Files (*.*)|*.*|");
+    d.FilterIndex = 1;
+    d.DefaultExt = QStringLiteral("mdb");
+    d.DialogTitle = title;
+    d.CancelError = true;
+}
+
+void tell(frmMain& f, const QString& text) { MsgBox(text, MsgButtons::OK, MsgIcon::None, kLineary, 1, &f); }
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// With no usable family open the window must not go on showing one: the caption names no
+// file and the record controls are off, so no record command can reach a closed recordset.
+void showNoFamily(frmMain& f)
+{
+    f.setWindowTitle(kLineary);
+    ClearRecordView(f);
+    DisableRecordControls(f);
+}
+
+// Brings the reopened family back to the individual the window showed; the first record
+// when that name is not found (or nobody was shown).
+void showIndividualAgain(frmMain& f, const QString& name)
+{
+    Recordset& rs = f.rs();
+    if (name.isEmpty() || !FindIndividual(rs, name))
+        rs.MoveFirst();
+    ClearRecordView(f);
+    if (rs.AbsolutePosition() == -1) {
+        DisableRecordControls(f);
+        f.cIndividual->setEnabled(true);
+        return;
+    }
+    EnableRecordControls(f);
+    ShowRecord(f);
+}
+
+// The family New made, still in the work file: recognised by the caption, as every file command does.
+bool unsavedNewFamilyOpen(frmMain& f)
+{
+    return f.state().familyOpen() && f.windowTitle().right(12) == kWorkFileName;
+}
+
+// Before a command leaves the unsaved new family that holds individuals, the user gives
+// it a file name. True when the command must stop because the user did not.
+bool keepUnsavedNewFamily(frmMain& f)
+{
+    if (!unsavedNewFamilyOpen(f) || f.rs().RecordCount() == 0)
+        return false;
+    MsgBox(QStringLiteral("Assign a file name to the family database you just created, please."), MsgButtons::OK,
+           MsgIcon::None, QStringLiteral("Save Family Database."), 1, &f);
+    f.SaveNewFile();
+    if (f.SaveAsState != kCancelSaveAs)
+        return false;
+    f.SaveAsState.clear();
+    if (!f.state().familyOpen())
+        showNoFamily(f);
+    return true;
+}
+
+} // namespace
 
 bool frmMain::OpenDB(const QString& path)
 {
@@ -17,29 +95,23 @@ bool frmMain::OpenDB(const QString& path)
     } catch (const DbError&) {
         // A database whose recordset could not be opened is of no use: close it too.
         state_.closeFamily();
-        MsgBox(QStringLiteral("Can't open database."), MsgButtons::OK, MsgIcon::None, QStringLiteral("Lineary"), 1, this);
+        MsgBox(QStringLiteral("Can't open database."), MsgButtons::OK, MsgIcon::None, kLineary, 1, this);
         return false;
     }
 }
 
 void frmMain::OpenExistDB()
 {
-    CMDialog1.Filter = QStringLiteral("Database files (*.mdb)|*.mdb|") + QStringLiteral("All Files (*.*)|*.*|");
-    CMDialog1.FilterIndex = 1;
-    CMDialog1.DefaultExt = QStringLiteral("mdb");
-    CMDialog1.DialogTitle = QStringLiteral("Open Database File");
-    CMDialog1.CancelError = true;
+    prepareFileDialog(CMDialog1, QStringLiteral("Open Database File"));
     try {
         CMDialog1.ShowOpen(this);
     } catch (const CommonDialogError&) {
         return;
     }
-    if (Workspace0DatabasesCount() != 0)
-        state_.closeFamily();
+    state_.closeFamily();
     const QString chosen = CMDialog1.FileName;
     if (!OpenDB(chosen)) {
-        ClearRecordView(*this);
-        DisableRecordControls(*this);
+        showNoFamily(*this);
         return;
     }
     setWindowTitle(chosen);
@@ -47,7 +119,7 @@ void frmMain::OpenExistDB()
     if (rs().AbsolutePosition() == -1) {
         MsgBox(QStringLiteral("The database contains no individual records. You can now start to build a new family "
                               "database by entering a individual record of any family member."),
-               MsgButtons::OK, MsgIcon::Information, QStringLiteral("Lineary"), 1, this);
+               MsgButtons::OK, MsgIcon::Information, kLineary, 1, this);
         DisableRecordControls(*this);
         cIndividual->setEnabled(true);
     } else {
@@ -58,14 +130,43 @@ void frmMain::OpenExistDB()
 
 void frmMain::mnuOpen_Click()
 {
+    if (keepUnsavedNewFamily(*this))
+        return;
     mnuClear->setEnabled(true);
     OpenExistDB();
+    // The guard may have moved the new family away and the dialog then been cancelled.
+    if (!state_.familyOpen())
+        showNoFamily(*this);
 }
 
-void frmMain::mnuClear_Click() {}
-void frmMain::mnuSave_Click() {}
-void frmMain::mnuExit_Click() {}
-void frmMain::SaveNewFile() {}
+void frmMain::mnuClear_Click()
+{
+    // New replaces the work file: an unsaved new family with individuals gets a name first.
+    if (keepUnsavedNewFamily(*this))
+        return;
+    state_.closeFamily();
+    const QString workFile = ProgramFile(kWorkFileName);
+    const QString problem = FileInUse(workFile)
+                                ? QStringLiteral("%1 is open in another program.").arg(native(workFile))
+                                : CopyFamilyFile(ProgramFile(kTemplateName), workFile);
+    if (!problem.isEmpty()) {
+        showNoFamily(*this);
+        tell(*this, QStringLiteral("Can't make a new family database.\n%1").arg(problem));
+        return;
+    }
+    if (!OpenDB(workFile)) {
+        QFile::remove(workFile); // a copy of a template that does not open is of no use
+        showNoFamily(*this);
+        return;
+    }
+    setWindowTitle(workFile);
+    DeleteAllRecords();
+    ClearRecordView(*this);
+    DisableRecordControls(*this);
+    mnuClear->setEnabled(false);
+    cIndividual->setEnabled(true);
+}
+
 void frmMain::DeleteAllRecords()
 {
     Recordset& r = rs();
@@ -75,9 +176,130 @@ void frmMain::DeleteAllRecords()
         r.MoveNext();
     }
 }
-void frmMain::ExitLineary() {}
+
+void frmMain::SaveNewFile()
+{
+    if (!state_.familyOpen()) {
+        SaveAsState = kCancelSaveAs;
+        return;
+    }
+    // The open database's own path: the work file for the unsaved new family, otherwise
+    // the file last chosen in the Open or Save as dialog.
+    const QString source = state_.dbFamily->path();
+    for (;;) {
+        prepareFileDialog(CMDialog1, QStringLiteral("Save Database File"));
+        const QString previous = CMDialog1.FileName;
+        try {
+            CMDialog1.ShowSave(this);
+        } catch (const CommonDialogError&) {
+            SaveAsState = kCancelSaveAs;
+            return;
+        }
+        NewFileName = CMDialog1.FileName;
+        if (SameFile(NewFileName, source)) {
+            SaveAsState = kCancelSaveAs;
+            return;
+        }
+        if (QFileInfo::exists(NewFileName)
+            && MsgBox(NewFileName + QStringLiteral(" already exists, replace it?"), MsgButtons::YesNo, MsgIcon::Exclamation,
+                      QStringLiteral("Save File"), 2, this)
+                   != MsgResult::Yes) {
+            CMDialog1.FileName = previous;
+            continue;
+        }
+
+        const QString shown = tName->text();
+        const QString problem = FileInUse(NewFileName)
+                                    ? QStringLiteral("%1 is open in another program.").arg(native(NewFileName))
+                                    : QString();
+        if (problem.isEmpty()) {
+            state_.closeFamily();
+            const QString copyProblem = CopyFamilyFile(source, NewFileName);
+            if (copyProblem.isEmpty()) {
+                QFile::remove(source);
+                return;
+            }
+            // The family goes back to where it was, at the individual shown before.
+            if (OpenDB(source))
+                showIndividualAgain(*this, shown);
+            else
+                showNoFamily(*this);
+            tell(*this, QStringLiteral("Can't save the family database as %1.\n%2\nThe family stays in %3.")
+                            .arg(native(NewFileName), copyProblem, native(source)));
+        } else {
+            tell(*this, QStringLiteral("Can't save the family database as %1.\n%2").arg(native(NewFileName), problem));
+        }
+        CMDialog1.FileName = previous;
+        NewFileName.clear();
+        SaveAsState = kCancelSaveAs;
+        return;
+    }
+}
+
+void frmMain::mnuSave_Click()
+{
+    if (!state_.familyOpen())
+        return;
+    if (rs().RecordCount() == 0) {
+        MsgBox(QStringLiteral("There are no individual records in this database."), MsgButtons::OK, MsgIcon::None,
+               QStringLiteral("Save Family Database"), 1, this);
+        return;
+    }
+    const QString shown = tName->text();
+    SaveNewFile();
+    if (SaveAsState == kCancelSaveAs) {
+        SaveAsState.clear();
+        if (!state_.familyOpen())
+            showNoFamily(*this);
+        return;
+    }
+    if (OpenDB(NewFileName)) {
+        setWindowTitle(NewFileName);
+        showIndividualAgain(*this, shown);
+    } else {
+        showNoFamily(*this);
+    }
+    mnuClear->setEnabled(true);
+    NewFileName.clear();
+}
+
+void frmMain::mnuExit_Click()
+{
+    if (unsavedNewFamilyOpen(*this)) {
+        if (rs().RecordCount() == 0) {
+            state_.closeFamily();
+            const QString workFile = ProgramFile(kWorkFileName);
+            // Another program's new family in the same folder is not ours to delete.
+            if (!FileInUse(workFile))
+                QFile::remove(workFile);
+            EndProgram();
+            return;
+        }
+        if (keepUnsavedNewFamily(*this))
+            return;
+    }
+    ExitLineary();
+}
+
+void frmMain::ExitLineary()
+{
+    if (!state_.familyOpen()) {
+        state_.closeFamily();
+        EndProgram();
+        return;
+    }
+    if (MsgBox(QStringLiteral("Are you sure to exit Lineary?"), MsgButtons::YesNo, MsgIcon::Exclamation,
+               QStringLiteral("Confirmation of Exit"), 1, this)
+        != MsgResult::Yes)
+        return;
+    state_.closeFamily();
+    EndProgram();
+}
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    event->accept();
+    // The frame's close button is the Exit command; the program ends only through it,
+    // so a No or a cancelled save keeps the window open.
+    event->ignore();
+    runCommand([this] { mnuExit_Click(); });
 }

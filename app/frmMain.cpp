@@ -325,8 +325,12 @@ void frmMain::buildControls()
     setTabOrder(listChild, cChild);
     setTabOrder(cChild, tNote);
 
+    // Buttons and list double-clicks are record commands: without an open family they do nothing.
     auto connectClick = [this](QPushButton* b, void (frmMain::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { runCommand([this, h] { (this->*h)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, h] {
+            if (state_.familyOpen())
+                runCommand([this, h] { (this->*h)(); });
+        });
     };
     connectClick(cIndividual, &frmMain::cIndividual_Click);
     connectClick(cParents, &frmMain::cParents_Click);
@@ -336,7 +340,10 @@ void frmMain::buildControls()
     connectClick(cChild, &frmMain::cChild_Click);
 
     auto connectDbl = [this](QListWidget* l, void (frmMain::*h)()) {
-        connect(l, &QListWidget::itemDoubleClicked, this, [this, h] { runCommand([this, h] { (this->*h)(); }); });
+        connect(l, &QListWidget::itemDoubleClicked, this, [this, h] {
+            if (state_.familyOpen())
+                runCommand([this, h] { (this->*h)(); });
+        });
     };
     connectDbl(listParent, &frmMain::listParent_DblClick);
     connectDbl(listSibling, &frmMain::listSibling_DblClick);
@@ -362,7 +369,12 @@ QAction* frmMain::addCommand(QMenu* menu, const QString& caption, const QKeySequ
     if (!key.isEmpty())
         a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
-    connect(a, &QAction::triggered, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    // Only the file and help commands work without an open family.
+    const bool recordCommand = menu != mnuFile && menu != mnuHelp;
+    connect(a, &QAction::triggered, this, [this, handler, recordCommand] {
+        if (!recordCommand || state_.familyOpen())
+            runCommand([this, handler] { (this->*handler)(); });
+    });
     commandActions_ << a;
     return a;
 }
@@ -419,14 +431,15 @@ void frmMain::Form_Load()
 
 void frmMain::runCommand(const std::function<void()>& handler)
 {
-    if (!StorePendingEdit())
+    // With no family open there is no record to store a pending edit into.
+    if (state_.familyOpen() && !StorePendingEdit())
         return;
     RunGuarded(handler, this);
 }
 
 void frmMain::runStorer(void (frmMain::*handler)())
 {
-    if (storing_)
+    if (storing_ || !state_.familyOpen())
         return;
     storing_ = true;
     RunGuarded([this, handler] { (this->*handler)(); }, this);

@@ -1,0 +1,77 @@
+#include "app/FamilyFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString cannot(const QString& path, const char* what, const QString& reason)
+{
+    return QStringLiteral("%1 cannot be %2: %3").arg(QDir::toNativeSeparators(path), QLatin1String(what), reason);
+}
+
+// The canonical form of a name that may not exist yet: its folder resolved, its own name kept.
+QString canonicalName(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.exists())
+        return fi.canonicalFilePath();
+    const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return dir.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : dir + QLatin1Char('/') + fi.fileName();
+}
+
+} // namespace
+
+QString CopyFamilyFile(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!QFileInfo(from).isFile())
+        return cannot(from, "read", QFileInfo::exists(from) ? QStringLiteral("it is not a file") : QStringLiteral("No such file or directory"));
+    if (!in.open(QIODevice::ReadOnly))
+        return cannot(from, "read", in.errorString());
+    // The copy is written beside the target and renamed over it when complete.
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return cannot(to, "written", out.errorString());
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return cannot(from, "read", in.errorString());
+        }
+        if (out.write(chunk) != chunk.size()) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            return cannot(to, "written", why);
+        }
+    }
+    if (!out.commit())
+        return cannot(to, "written", out.errorString());
+    return {};
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return canonicalName(a) == canonicalName(b);
+}
+
+bool FileInUse(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also releases a lock just taken
+    return held;
+}
