@@ -31,9 +31,9 @@ QString canonicalName(const QString& path)
 
 QString CopyFamilyFile(const QString& from, const QString& to)
 {
+    if (QFileInfo(from).isDir())
+        return cannot(from, "read", QStringLiteral("it is a folder"));
     QFile in(from);
-    if (!QFileInfo(from).isFile())
-        return cannot(from, "read", QFileInfo::exists(from) ? QStringLiteral("it is not a file") : QStringLiteral("No such file or directory"));
     if (!in.open(QIODevice::ReadOnly))
         return cannot(from, "read", in.errorString());
     // The copy is written beside the target and renamed over it when complete.

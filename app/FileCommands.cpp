@@ -8,6 +8,7 @@
 #include "platform/core/ProgramDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,15 @@ void prepareFileDialog(CommonDialog& d, const QString& title)
     d.DefaultExt = QStringLiteral("mdb");
     d.DialogTitle = title;
     d.CancelError = true;
+}
+
+// A family of a million people is a file of some hundred megabytes: copying it takes a moment.
+QString copyWithWaitCursor(const QString& from, const QString& to)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString problem = CopyFamilyFile(from, to);
+    QApplication::restoreOverrideCursor();
+    return problem;
 }
 
 void tell(frmMain& f, const QString& text) { MsgBox(text, MsgButtons::OK, MsgIcon::None, kLineary, 1, &f); }
@@ -148,7 +158,7 @@ void frmMain::mnuClear_Click()
     const QString workFile = ProgramFile(kWorkFileName);
     const QString problem = FileInUse(workFile)
                                 ? QStringLiteral("%1 is open in another program.").arg(native(workFile))
-                                : CopyFamilyFile(ProgramFile(kTemplateName), workFile);
+                                : copyWithWaitCursor(ProgramFile(kTemplateName), workFile);
     if (!problem.isEmpty()) {
         showNoFamily(*this);
         tell(*this, QStringLiteral("Can't make a new family database.\n%1").arg(problem));
@@ -214,7 +224,7 @@ void frmMain::SaveNewFile()
                                     : QString();
         if (problem.isEmpty()) {
             state_.closeFamily();
-            const QString copyProblem = CopyFamilyFile(source, NewFileName);
+            const QString copyProblem = copyWithWaitCursor(source, NewFileName);
             if (copyProblem.isEmpty()) {
                 QFile::remove(source);
                 return;
