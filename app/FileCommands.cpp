@@ -179,12 +179,10 @@ void frmMain::mnuClear_Click()
 
 void frmMain::DeleteAllRecords()
 {
-    Recordset& r = rs();
-    r.MoveFirst();
-    while (r.AbsolutePosition() != -1) {
-        r.Delete();
-        r.MoveNext();
-    }
+    // Deleting record by record commits each delete on its own: hours for a large family,
+    // and a family half deleted if the program stops midway. One delete of every record
+    // leaves the same empty table, at once or not at all.
+    rs().DeleteAll();
 }
 
 void frmMain::SaveNewFile()

@@ -336,6 +336,18 @@ void Recordset::Delete()
     position_ = pos;
 }
 
+void Recordset::DeleteAll()
+{
+    requireOpen();
+    mode_ = Mode::None;
+    execSql(db_->handle(), QStringLiteral("DELETE FROM Individual"));
+    count_cache_ = 0;
+    deletedAt_ = 0;
+    clearCurrent();
+    eof_ = true;
+    lastModified_ = 0;
+}
+
 QVariant Recordset::Bookmark() const
 {
     requireCurrent();

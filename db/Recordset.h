@@ -38,6 +38,8 @@ public:
     void Update();
     void CancelUpdate();
     void Delete();
+    // Deletes every record in one transaction; afterwards there is no current record.
+    void DeleteAll();
 
     QVariant Bookmark() const;
     void setBookmark(const QVariant& bookmark);

@@ -142,6 +142,22 @@ private slots:
         QCOMPARE(ReadNames(path("del.mdb")), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     }
 
+    void deleteAllEmptiesTheTableAndItStaysUsable()
+    {
+        WriteFamilyFile(path("delall.mdb"), {person(QStringLiteral("A")), person(QStringLiteral("B"))});
+        auto db = Database::OpenDatabase(path("delall.mdb"));
+        auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
+        rs->DeleteAll();
+        QCOMPARE(rs->RecordCount(), 0);
+        QCOMPARE(rs->AbsolutePosition(), -1);
+        QVERIFY(ReadNames(path("delall.mdb")).isEmpty());
+        rs->AddNew();
+        rs->setField(schema::Name, QStringLiteral("A"));
+        rs->Update();
+        rs->MoveFirst();
+        QCOMPARE(rs->field(schema::Name).toString(), QStringLiteral("A"));
+    }
+
     void bookmarkBringsARecordBack()
     {
         WriteFamilyFile(path("bm.mdb"), {person(QStringLiteral("A")), person(QStringLiteral("B"))});
