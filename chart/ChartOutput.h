@@ -1,0 +1,30 @@
+#pragma once
+// The chart on paper and in files, drawn by ChartPainter at print resolution.
+#include <QPalette>
+#include <QString>
+
+class ChartModel;
+
+namespace chartoutput {
+
+// Resolution of the PDF and PNG files.
+inline constexpr int FileDpi = 300;
+
+// One page on the default printer, no dialog; false when there is no default printer or
+// the printer refused the page.
+bool PrintChart(const ChartModel& m, const QPalette& palette);
+
+// Each writes the chart as drawn to `path`; false when the file could not be written.
+bool SaveChartPdf(const ChartModel& m, const QPalette& palette, const QString& path);
+bool SaveChartPng(const ChartModel& m, const QPalette& palette, const QString& path);
+bool SaveChartSvg(const ChartModel& m, const QPalette& palette, const QString& path);
+
+} // namespace chartoutput
+
+namespace chartprint_test {
+
+// Sends the printout to a PDF file instead of the default printer; an empty path
+// goes back to the default printer.
+void routeToPdf(const QString& path);
+
+} // namespace chartprint_test

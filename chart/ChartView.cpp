@@ -1,0 +1,158 @@
+#include "chart/ChartView.h"
+
+#include "chart/ChartAccessible.h"
+#include "chart/ChartModel.h"
+#include "chart/ChartPainter.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QToolTip>
+#include <cmath>
+#include <limits>
+
+using chart::BoxId;
+
+ChartView::ChartView(ChartModel& model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    InstallChartAccessibility();
+    setObjectName(QStringLiteral("chartView"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(sizeHint());
+}
+
+const QString& ChartView::boxToolTip()
+{
+    static const QString tip = QStringLiteral("Double-click to view this individual' kin chart");
+    return tip;
+}
+
+double ChartView::scale() const { return ChartPainter::scaleForDpi(logicalDpiX()); }
+
+QSize ChartView::sizeHint() const { return ChartPainter::deviceSize(scale()); }
+
+QRect ChartView::boxRect(BoxId id) const { return chart::toDevice(chart::layoutOf(id).twips, scale()); }
+
+std::optional<BoxId> ChartView::boxAt(const QPoint& pos) const
+{
+    for (const chart::BoxLayout& l : chart::boxLayouts())
+        if (boxRect(l.id).contains(pos))
+            return l.id;
+    return std::nullopt;
+}
+
+void ChartView::setFocusBox(BoxId id)
+{
+    if (focus_ == id)
+        return;
+    focus_ = id;
+    update();
+    NotifyChartFocus(this, id);
+}
+
+void ChartView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    ChartPainter::paint(p, model_, scale(), palette());
+    if (hasFocus()) {
+        // The keyboard's place is shown on the screen only, never on paper or in a file.
+        const QRect r = boxRect(focus_).adjusted(3, 3, -4, -4);
+        QPen pen(palette().color(QPalette::Highlight));
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+    }
+}
+
+void ChartView::mousePressEvent(QMouseEvent* e)
+{
+    if (const auto id = boxAt(e->position().toPoint()))
+        setFocusBox(*id);
+    QWidget::mousePressEvent(e);
+}
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (const auto id = boxAt(e->position().toPoint()))
+        emit boxDoubleClicked(*id);
+}
+
+void ChartView::keyPressEvent(QKeyEvent* e)
+{
+    std::optional<BoxId> next;
+    switch (e->key()) {
+    case Qt::Key_Left: next = neighbour(-1, 0); break;
+    case Qt::Key_Right: next = neighbour(1, 0); break;
+    case Qt::Key_Up: next = neighbour(0, -1); break;
+    case Qt::Key_Down: next = neighbour(0, 1); break;
+    case Qt::Key_Space:
+        emit boxDoubleClicked(focus_);
+        return;
+    case Qt::Key_Menu:
+        emit contextMenuWanted(mapToGlobal(boxRect(focus_).center()));
+        return;
+    default:
+        QWidget::keyPressEvent(e); // Enter stays with the default button
+        return;
+    }
+    if (next)
+        setFocusBox(*next);
+}
+
+std::optional<BoxId> ChartView::neighbour(int dx, int dy) const
+{
+    const QPoint from = boxRect(focus_).center();
+    std::optional<BoxId> best;
+    double bestScore = std::numeric_limits<double>::max();
+    for (const chart::BoxLayout& l : chart::boxLayouts()) {
+        if (l.id == focus_)
+            continue;
+        const QPoint d = boxRect(l.id).center() - from;
+        const int along = dx != 0 ? d.x() * dx : d.y() * dy;
+        const int across = dx != 0 ? d.y() : d.x();
+        if (along <= 0 || (dx != 0 && std::abs(across) > along))
+            continue;
+        const double score = along + 3.0 * std::abs(across);
+        if (score < bestScore) {
+            bestScore = score;
+            best = l.id;
+        }
+    }
+    return best;
+}
+
+void ChartView::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->reason() == QContextMenuEvent::Mouse) {
+        if (const auto id = boxAt(e->pos()))
+            setFocusBox(*id);
+        emit contextMenuWanted(e->globalPos());
+    } else {
+        emit contextMenuWanted(mapToGlobal(boxRect(focus_).center()));
+    }
+}
+
+bool ChartView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(e);
+        const auto id = boxAt(he->pos());
+        if (id && *id != BoxId::tS0)
+            QToolTip::showText(he->globalPos(), boxToolTip(), this, boxRect(*id));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+        update();
+    if (e->type() == QEvent::FocusIn)
+        NotifyChartFocus(this, focus_);
+    return QWidget::event(e);
+}
