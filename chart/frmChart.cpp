@@ -42,7 +42,6 @@ frmChart::frmChart(frmMain& main)
 {
     setObjectName(QStringLiteral("frmChart"));
     setWindowTitle(QStringLiteral("Kin Chart"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     chartView = new ChartView(model_, this);
     chartView->move(0, 0);
@@ -113,43 +112,43 @@ void frmChart::SeeThis(const QString& ThisName)
     }
 }
 
-void frmChart::showText(BoxId id)
+void frmChart::seeTextOf(BoxId id)
 {
     const QString name = model_.box(id).Text;
     RunGuarded([this, name] { SeeThis(name); }, this);
 }
 
-void frmChart::tA1_DblClick() { showText(BoxId::tA1); }
-void frmChart::tA2_DblClick() { showText(BoxId::tA2); }
-void frmChart::tB1_DblClick() { showText(BoxId::tB1); }
-void frmChart::tB2_DblClick() { showText(BoxId::tB2); }
-void frmChart::tB3_DblClick() { showText(BoxId::tB3); }
-void frmChart::tB4_DblClick() { showText(BoxId::tB4); }
-void frmChart::tD1_DblClick() { showText(BoxId::tD1); }
-void frmChart::tD2_DblClick() { showText(BoxId::tD2); }
-void frmChart::tD3_DblClick() { showText(BoxId::tD3); }
-void frmChart::tD4_DblClick() { showText(BoxId::tD4); }
-void frmChart::tD5_DblClick() { showText(BoxId::tD5); }
-void frmChart::tD6_DblClick() { showText(BoxId::tD6); }
-void frmChart::tD7_DblClick() { showText(BoxId::tD7); }
-void frmChart::tD8_DblClick() { showText(BoxId::tD8); }
+void frmChart::tA1_DblClick() { seeTextOf(BoxId::tA1); }
+void frmChart::tA2_DblClick() { seeTextOf(BoxId::tA2); }
+void frmChart::tB1_DblClick() { seeTextOf(BoxId::tB1); }
+void frmChart::tB2_DblClick() { seeTextOf(BoxId::tB2); }
+void frmChart::tB3_DblClick() { seeTextOf(BoxId::tB3); }
+void frmChart::tB4_DblClick() { seeTextOf(BoxId::tB4); }
+void frmChart::tD1_DblClick() { seeTextOf(BoxId::tD1); }
+void frmChart::tD2_DblClick() { seeTextOf(BoxId::tD2); }
+void frmChart::tD3_DblClick() { seeTextOf(BoxId::tD3); }
+void frmChart::tD4_DblClick() { seeTextOf(BoxId::tD4); }
+void frmChart::tD5_DblClick() { seeTextOf(BoxId::tD5); }
+void frmChart::tD6_DblClick() { seeTextOf(BoxId::tD6); }
+void frmChart::tD7_DblClick() { seeTextOf(BoxId::tD7); }
+void frmChart::tD8_DblClick() { seeTextOf(BoxId::tD8); }
 
 void frmChart::tS_DblClick(qint16 Index)
 {
     if (Index >= 0 && Index < chart::SiblingBoxes)
-        showText(chart::siblingBox(Index));
+        seeTextOf(chart::siblingBox(Index));
 }
 
 void frmChart::tW_DblClick(qint16 Index)
 {
     if (Index >= 0 && Index < chart::SpouseBoxes)
-        showText(chart::spouseBox(Index));
+        seeTextOf(chart::spouseBox(Index));
 }
 
 void frmChart::tC_DblClick(qint16 Index)
 {
     if (Index >= 0 && Index < chart::ChildBoxes)
-        showText(chart::childBox(Index));
+        seeTextOf(chart::childBox(Index));
 }
 
 void frmChart::boxDoubleClicked(BoxId id)

@@ -70,7 +70,7 @@ protected:
 
 private:
     void boxDoubleClicked(chart::BoxId id);
-    void showText(chart::BoxId id);
+    void seeTextOf(chart::BoxId id);
     enum class FileKind { Pdf, Png, Svg };
     void saveChart(FileKind kind);
 

@@ -11,6 +11,7 @@
 #include "platform/MsgBox.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QImage>
@@ -137,6 +138,8 @@ private slots:
     void doubleClickRecentresOrNot();
     void walkingThereAndBackGivesTheSameNames();
     void kinChartCommandOpensModalChart();
+    void keyboardMovesRecentresAndPrints();
+    void boxesAreNamedForAssistiveTechnology();
     void printsOnePageOrSaysWhy_data();
     void printsOnePageOrSaysWhy();
     void savesTheChart_data();
@@ -438,6 +441,49 @@ void ChartTest::kinChartCommandOpensModalChart()
     QCOMPARE(title, QStringLiteral("Kin Chart"));
     QVERIFY(modal);
     QCOMPARE(w_->rs().field(schema::Name).toString(), QStringLiteral("Tom Smith"));
+}
+
+void ChartTest::keyboardMovesRecentresAndPrints()
+{
+    const QString pdf = dir_->filePath(QStringLiteral("keys.pdf"));
+    chartprint_test::routeToPdf(pdf);
+    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    frmChart c(*w_);
+    c.show();
+    c.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&c));
+    c.chartView->setFocus();
+    QCOMPARE(c.chartView->focusBox(), BoxId::tS0);
+    // Up from the individual reaches the first brother or sister, just left of the centre line.
+    QTest::keyClick(c.chartView, Qt::Key_Up);
+    QCOMPARE(c.chartView->focusBox(), BoxId::tS_0);
+    QTest::keyClick(c.chartView, Qt::Key_Right);
+    QCOMPARE(c.chartView->focusBox(), BoxId::tS_1);
+    QTest::keyClick(c.chartView, Qt::Key_Space);
+    QCOMPARE(c.model().tS0().Text, QStringLiteral("Paul Smith"));
+    // Enter belongs to the default button, wherever the focus is.
+    QTest::keyClick(c.chartView, Qt::Key_Return);
+    QVERIFY(msgbox_test::shown().isEmpty());
+    QCOMPARE(pdfPageCount(pdf), 1);
+    QCOMPARE(w_->rs().field(schema::Name).toString(), QStringLiteral("John Smith"));
+}
+
+void ChartTest::boxesAreNamedForAssistiveTechnology()
+{
+    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    frmChart c(*w_);
+    QAccessibleInterface* chartIface = QAccessible::queryAccessibleInterface(c.chartView);
+    QVERIFY(chartIface);
+    QCOMPARE(chartIface->text(QAccessible::Name), QStringLiteral("John Smith's Kin Chart"));
+    QCOMPARE(chartIface->childCount(), chart::BoxCount);
+    QAccessibleInterface* father = chartIface->child(chart::indexOf(BoxId::tA1));
+    QVERIFY(father);
+    QCOMPARE(father->text(QAccessible::Name), QStringLiteral("Father"));
+    QCOMPARE(father->text(QAccessible::Value), QStringLiteral("Robert Smith"));
+    QCOMPARE(father->text(QAccessible::Description), QStringLiteral("Double-click to view this individual' kin chart"));
+    QCOMPARE(chartIface->indexOfChild(father), chart::indexOf(BoxId::tA1));
+    QCOMPARE(chartIface->child(chart::indexOf(BoxId::tS0))->text(QAccessible::Description), QString());
+    QCOMPARE(c.cmdPrint->toolTip(), QStringLiteral("Print this kin chart"));
 }
 
 void ChartTest::printsOnePageOrSaysWhy_data()
