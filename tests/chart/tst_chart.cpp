@@ -147,8 +147,8 @@ private slots:
     void savedPngIsTheChartAsDrawn();
 
 private:
-    // Opens `family` in a main window showing `centre`.
-    void openFamily(const QList<FixtureRecord>& family, const QString& centre);
+    // Opens `family` in a main window showing `centre`; false when that failed.
+    bool openFamily(const QList<FixtureRecord>& family, const QString& centre);
     QPoint boxCentre(const frmChart& c, BoxId id) const { return c.chartView->boxRect(id).center(); }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -174,20 +174,21 @@ void ChartTest::cleanup()
     chartprint_test::routeToPdf(QString());
 }
 
-void ChartTest::openFamily(const QList<FixtureRecord>& family, const QString& centre)
+bool ChartTest::openFamily(const QList<FixtureRecord>& family, const QString& centre)
 {
     const QString path = dir_->filePath(QStringLiteral("family.mdb"));
     WriteFamilyFile(path, family);
     st_ = std::make_unique<AppState>();
     w_ = std::make_unique<frmMain>(*st_);
+    // No window activation is needed here: GUI tests share one X server, where another
+    // test's window may take the activation at any moment.
     w_->show();
-    w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-    QVERIFY(w_->OpenDB(path));
-    QVERIFY(FindIndividual(w_->rs(), centre));
+    if (!w_->OpenDB(path) || !FindIndividual(w_->rs(), centre))
+        return false;
     ClearRecordView(*w_);
     ShowRecord(*w_);
     EnableRecordControls(*w_);
+    return true;
 }
 
 void ChartTest::loadsBoxes_data()
@@ -270,7 +271,7 @@ void ChartTest::loadsBoxes()
     QFETCH(QList<FixtureRecord>, family);
     QFETCH(QString, centre);
     QFETCH(QList<BoxExpect>, boxes);
-    openFamily(family, centre);
+    QVERIFY(openFamily(family, centre));
     const QVariant before = w_->rs().Bookmark();
 
     frmChart c(*w_);
@@ -313,7 +314,7 @@ void ChartTest::placesSlotsAlternatelyOutwards()
         family << person(name, k % 2 ? QStringLiteral("Male") : QStringLiteral("Female"));
     }
     family.prepend(centre);
-    openFamily(family, QStringLiteral("Centre Person"));
+    QVERIFY(openFamily(family, QStringLiteral("Centre Person")));
     frmChart c(*w_);
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
@@ -356,7 +357,7 @@ void ChartTest::doubleClickRecentresOrNot()
 {
     QFETCH(QString, box);
     QFETCH(QString, newCentre);
-    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
     const QVariant before = w_->rs().Bookmark();
 
     frmChart c(*w_);
@@ -387,7 +388,7 @@ void ChartTest::doubleClickRecentresOrNot()
 
 void ChartTest::walkingThereAndBackGivesTheSameNames()
 {
-    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
     const QVariant before = w_->rs().Bookmark();
     frmChart c(*w_);
     c.show();
@@ -427,7 +428,7 @@ void ChartTest::walkingThereAndBackGivesTheSameNames()
 
 void ChartTest::kinChartCommandOpensModalChart()
 {
-    openFamily(smithFamily(), QStringLiteral("Tom Smith"));
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("Tom Smith")));
     QString centre, title;
     bool modal = false;
     whenModal<frmChart>([&](frmChart& c) {
@@ -447,12 +448,10 @@ void ChartTest::keyboardMovesRecentresAndPrints()
 {
     const QString pdf = dir_->filePath(QStringLiteral("keys.pdf"));
     chartprint_test::routeToPdf(pdf);
-    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
     frmChart c(*w_);
     c.show();
-    c.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&c));
-    c.chartView->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
     QCOMPARE(c.chartView->focusBox(), BoxId::tS0);
     // Up from the individual reaches the first brother or sister, just left of the centre line.
     QTest::keyClick(c.chartView, Qt::Key_Up);
@@ -470,7 +469,7 @@ void ChartTest::keyboardMovesRecentresAndPrints()
 
 void ChartTest::boxesAreNamedForAssistiveTechnology()
 {
-    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
     frmChart c(*w_);
     QAccessibleInterface* chartIface = QAccessible::queryAccessibleInterface(c.chartView);
     QVERIFY(chartIface);
@@ -507,7 +506,7 @@ void ChartTest::printsOnePageOrSaysWhy()
     if (!route.isEmpty())
         chartprint_test::routeToPdf(pdf);
 
-    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
     frmChart c(*w_);
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
@@ -557,7 +556,7 @@ void ChartTest::savesTheChart()
     QFETCH(QString, message);
     QFETCH(bool, written);
 
-    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
     frmChart c(*w_);
     QString path;
     if (answer.isEmpty()) {
@@ -614,7 +613,7 @@ void ChartTest::savesTheChart()
 
 void ChartTest::savedPngIsTheChartAsDrawn()
 {
-    openFamily(smithFamily(), QStringLiteral("John Smith"));
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
     frmChart c(*w_);
     const QString path = dir_->filePath(QStringLiteral("chart.png"));
     commondialog_test::queueFile(path);
