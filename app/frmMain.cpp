@@ -267,7 +267,9 @@ void frmMain::buildControls()
     listDate = makeList(central, periodCaption, QString(), 6);
     listDate->setObjectName(QStringLiteral("listDate"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The spouse list shares the period list's fixed-width face so their lines stay level.
     listDate->setFont(mono);
+    listSpouse->setFont(mono);
     listDate->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(26, QLatin1Char('0'))));
     labSpouse->setBuddy(listSpouse);
     labPeriod->setBuddy(listDate);
