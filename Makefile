@@ -34,8 +34,14 @@ run: build
 test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark program at 10,000 and 100,000 people; BENCH_LARGE=1 adds 1,000,000.
+# BENCH_ARGS go to each program (e.g. BENCH_ARGS=--benchmark_filter=Find).
+BENCH_LARGE ?=
+BENCH_ARGS  ?=
 bench: build
-	$(BUILD)/bin/bench_db
+	xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'status=0; \
+	  for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
+	    "$$b" $(if $(filter 1,$(BENCH_LARGE)),--large) $(BENCH_ARGS) || status=1; done; exit $$status'
 
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DASAN=ON"
