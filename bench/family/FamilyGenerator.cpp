@@ -75,6 +75,7 @@ class FamilyBuilder {
 public:
     FamilyBuilder(int n, quint32 seed) : n_(n), rng_(seed), today_(static_cast<qint32>(QDate(2024, 12, 31).toJulianDay()))
     {
+        // Never more than n people: references into people_ stay valid while it grows.
         people_.reserve(static_cast<size_t>(n));
         couples_.reserve(static_cast<size_t>(n / 2 + 1));
     }
