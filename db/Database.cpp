@@ -128,6 +128,8 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
         execSql(d->db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
         execSql(d->db_, QStringLiteral("PRAGMA synchronous=FULL"));
         execSql(d->db_, QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // The report engine may be reading the file; a write waits for it instead of failing.
+        sqlite3_busy_timeout(d->db_, 10000);
         // Older files may lack the lookup indexes; they are part of a usable family file.
         Statement probe(d->db_, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'Individual%'"));
         probe.step();

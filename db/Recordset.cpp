@@ -46,6 +46,11 @@ Recordset::Recordset(Database* db) : db_(db)
                              .arg(QLatin1String(schema::FoldFunction)));
     count_ = Statement(h, QStringLiteral("SELECT count(*) FROM Individual"));
     before_ = Statement(h, QStringLiteral("SELECT count(*) FROM Individual WHERE rowid < ?1"));
+    QStringList terms;
+    for (int c : schema::referenceColumns())
+        if (present_[static_cast<size_t>(c)])
+            terms << QStringLiteral("%1 = ?1").arg(schema::columnName(c));
+    references_ = Statement(h, QStringLiteral("SELECT rowid FROM Individual WHERE %1 ORDER BY rowid").arg(terms.join(QStringLiteral(" OR "))));
     MoveFirst();
 }
 
@@ -58,6 +63,9 @@ Recordset::~Recordset()
 
 void Recordset::invalidate()
 {
+    if (db_ && db_->handle() && !sqlite3_get_autocommit(db_->handle()))
+        sqlite3_exec(db_->handle(), "COMMIT", nullptr, nullptr, nullptr); // only reads are open here
+    references_ = Statement();
     selectRow_ = Statement();
     first_ = Statement();
     next_ = Statement();
@@ -82,6 +90,29 @@ void Recordset::requireOpen() const
         throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
 }
 
+void Recordset::beginRead() const
+{
+    sqlite3* h = db_->handle();
+    if (sqlite3_get_autocommit(h))
+        execSql(h, QStringLiteral("BEGIN"));
+}
+
+void Recordset::runWrite(Statement& st)
+{
+    sqlite3* h = db_->handle();
+    const bool inRead = !sqlite3_get_autocommit(h);
+    try {
+        st.step();
+        st.reset();
+        if (inRead)
+            execSql(h, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(h))
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void Recordset::requireCurrent() const
 {
     requireOpen();
@@ -98,6 +129,7 @@ void Recordset::clearCurrent()
 
 void Recordset::load(qint64 rowid)
 {
+    beginRead();
     selectRow_.bindInt(1, rowid);
     const bool found = selectRow_.step();
     if (found)
@@ -116,6 +148,7 @@ void Recordset::MoveFirst()
     requireOpen();
     mode_ = Mode::None;
     deletedAt_ = 0;
+    beginRead();
     const bool any = first_.step();
     const qint64 rowid = any ? first_.columnInt(0) : 0;
     first_.reset();
@@ -137,6 +170,7 @@ void Recordset::MoveNext()
     mode_ = Mode::None;
     const qint64 pos = position_;
     const bool wasDeleted = current_ == 0;
+    beginRead();
     next_.bindInt(1, from);
     const bool any = next_.step();
     const qint64 rowid = any ? next_.columnInt(0) : 0;
@@ -162,6 +196,7 @@ qint64 Recordset::AbsolutePosition() const
     if (!db_ || current_ == 0)
         return -1;
     if (position_ < 0) {
+        beginRead();
         before_.bindInt(1, current_);
         before_.step();
         position_ = before_.columnInt(0);
@@ -174,6 +209,7 @@ qint64 Recordset::RecordCount() const
 {
     requireOpen();
     if (count_cache_ < 0) {
+        beginRead();
         count_.step();
         count_cache_ = count_.columnInt(0);
         count_.reset();
@@ -184,6 +220,7 @@ qint64 Recordset::RecordCount() const
 void Recordset::FindFirst(const NameCriterion& c)
 {
     requireOpen();
+    beginRead();
     find_.bindText(1, c.name);
     const bool any = find_.step();
     const qint64 rowid = any ? find_.columnInt(0) : 0;
@@ -293,7 +330,7 @@ void Recordset::Update()
         Statement ins(h, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         for (int i = 0; i < vals.size(); ++i)
             ins.bindValue(i + 1, vals[i]);
-        ins.step();
+        runWrite(ins);
         lastModified_ = sqlite3_last_insert_rowid(h);
         if (count_cache_ >= 0)
             ++count_cache_;
@@ -311,7 +348,7 @@ void Recordset::Update()
         for (int i = 0; i < vals.size(); ++i)
             up.bindValue(i + 1, vals[i]);
         up.bindInt(static_cast<int>(vals.size()) + 1, current_);
-        up.step(); // throws, leaving the record as it was, when the write fails
+        runWrite(up); // throws, leaving the record as it was, when the write fails
     }
     values_ = buffer_;
     lastModified_ = current_;
@@ -325,7 +362,7 @@ void Recordset::Delete()
     mode_ = Mode::None;
     Statement del(db_->handle(), QStringLiteral("DELETE FROM Individual WHERE rowid = ?1"));
     del.bindInt(1, current_);
-    del.step();
+    runWrite(del);
     if (count_cache_ >= 0)
         --count_cache_;
     const qint64 pos = position_;
@@ -340,7 +377,8 @@ void Recordset::DeleteAll()
 {
     requireOpen();
     mode_ = Mode::None;
-    execSql(db_->handle(), QStringLiteral("DELETE FROM Individual"));
+    Statement all(db_->handle(), QStringLiteral("DELETE FROM Individual"));
+    runWrite(all);
     count_cache_ = 0;
     deletedAt_ = 0;
     clearCurrent();
@@ -377,14 +415,11 @@ QVariant Recordset::LastModified() const
 QList<QVariant> Recordset::BookmarksReferencing(const QString& name) const
 {
     requireOpen();
-    QStringList terms;
-    for (int c : schema::referenceColumns())
-        if (present_[static_cast<size_t>(c)])
-            terms << QStringLiteral("%1 = ?1").arg(schema::columnName(c));
-    Statement st(db_->handle(), QStringLiteral("SELECT rowid FROM Individual WHERE %1 ORDER BY rowid").arg(terms.join(QStringLiteral(" OR "))));
-    st.bindText(1, name);
+    beginRead();
+    references_.bindText(1, name);
     QList<QVariant> out;
-    while (st.step())
-        out << QVariant::fromValue<qlonglong>(st.columnInt(0));
+    while (references_.step())
+        out << QVariant::fromValue<qlonglong>(references_.columnInt(0));
+    references_.reset();
     return out;
 }

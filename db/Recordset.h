@@ -65,6 +65,10 @@ private:
     friend class Database;
     void invalidate();
     void requireOpen() const;
+    // Reads run inside one read transaction held until the next write, which commits it:
+    // a lookup then costs no file locking of its own.
+    void beginRead() const;
+    void runWrite(Statement& st);
     void requireCurrent() const;
     void load(qint64 rowid);
     void clearCurrent();
@@ -73,7 +77,7 @@ private:
     enum class Mode { None, Edit, AddNew };
 
     Database* db_;
-    mutable Statement selectRow_, first_, next_, find_, count_, before_;
+    mutable Statement selectRow_, first_, next_, find_, count_, before_, references_;
     QString columnList_;
     std::array<bool, 58> present_{};
     qint64 current_ = 0;      // rowid of the current record, 0 when none
