@@ -1,0 +1,36 @@
+#pragma once
+// The family file as the report engine reads it: a read-only connection of its own, so
+// that a report can be made while the main window has the same file open.
+#include "reports/engine/Formula.h"
+#include "reports/engine/ReportRecord.h"
+#include "reports/engine/SortOrder.h"
+
+#include <QString>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+class ReportSource {
+public:
+    // Throws ReportError when the file is missing or no family file.
+    explicit ReportSource(const QString& path);
+    ~ReportSource();
+    ReportSource(const ReportSource&) = delete;
+    ReportSource& operator=(const ReportSource&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // The records for which `formula` holds, ordered by `order` and then by their place in
+    // the file, as record ids for fetch().
+    std::vector<qint64> select(const Formula& formula, const QList<SortKey>& order);
+    // Every column the file has, by position (missing columns read as Null).
+    ReportRecord fetch(qint64 id);
+
+private:
+    QString selectList(const QList<int>& positions) const;
+    QString path_;
+    sqlite3* db_ = nullptr;
+    std::array<bool, 58> present_{};
+    sqlite3_stmt* fetch_ = nullptr;
+    QList<int> fetchColumns_;
+};

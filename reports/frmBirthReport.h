@@ -1,0 +1,12 @@
+#pragma once
+// The birthday report's dialog: which members, by birth date; the template orders them.
+#include "reports/ReportRangeDialog.h"
+
+class frmBirthReport : public ReportRangeDialog {
+    Q_OBJECT
+public:
+    explicit frmBirthReport(frmMain& main);
+
+public slots:
+    void cmdOK_Click() override;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// The pages of one report. Pages are laid out as the records stream by: a first pass only
+// measures, fixing where each page starts (so that every page can say "page n of m"),
+// and a page is painted by fetching and setting just its own records again.
+#include "reports/engine/ReportEngine.h"
+#include "reports/render/TextMeasure.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QSizeF>
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+class ReportLayout {
+public:
+    explicit ReportLayout(const ReportRun& run);
+
+    // The first pass. `progress(done, total)` is called now and then.
+    void measure(const std::function<void(qsizetype, qsizetype)>& progress = {});
+    int pageCount() const { return static_cast<int>(starts_.size()); }
+
+    QPageSize pageSize() const;
+    QPageLayout::Orientation orientation() const;
+    QSizeF pagePoints() const { return page_; }
+
+    // Paints page `index` (0-based). The painter's units must be points from the page's
+    // top left corner: scale it by the device's resolution / 72 first.
+    void paintPage(QPainter& painter, int index);
+
+private:
+    struct Piece {
+        qreal x;
+        QString text;
+        bool bold;
+    };
+    using Line = std::vector<Piece>;
+    struct Position {
+        qsizetype record;
+        int line;
+        bool operator<(const Position& o) const { return record < o.record || (record == o.record && line < o.line); }
+    };
+
+    std::vector<Line> block(const ReportRecord& record) const;
+    void addCell(std::vector<Line>& lines, qreal x, qreal width, const QString& label, const QString& text,
+                 const TemplateField& field) const;
+    void paintFrame(QPainter& p, int index);
+    void drawLine(QPainter& p, const Line& line, qreal top);
+
+    const ReportRun& run_;
+    const ReportTemplate& t_;
+    QSizeF page_;
+    qreal margin_, contentWidth_, labelWidth_;
+    QFont font_, bold_, title_;
+    TextMeasure measure_, measureBold_, measureTitle_;
+    qreal line_, bodyTop_, bodyBottom_, blockGap_;
+    std::vector<qreal> columnX_, columnWidth_;
+    std::vector<Position> starts_;
+    QFont deviceFont_, deviceBold_, deviceTitle_;
+};
