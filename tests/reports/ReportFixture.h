@@ -1,0 +1,97 @@
+#pragma once
+// What the report tests share: a small family whose birth dates sit on the edges of the
+// ranges the tests choose, and the text of a PDF as pdftotext reads it.
+#include "tests/support/TestSupport.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace reportfixture {
+using namespace Qt::StringLiterals;
+
+inline QDate d(int y, int m, int day) { return QDate(y, m, day); }
+
+// Stored out of name order, so that an unsorted report shows.
+inline QList<FixtureRecord> family()
+{
+    return {
+        {{u"Name"_s, QStringLiteral("Karl Lund")}, {u"Sex"_s, QStringLiteral("Male")}},
+        {{u"Name"_s, QStringLiteral("Ida Jansson")}, {u"Sex"_s, QStringLiteral("Female")}, {u"BirthDay"_s, d(1950, 1, 1)}},
+        {{u"Name"_s, QStringLiteral("Anna Berg")},
+         {u"Sex"_s, QStringLiteral("Female")},
+         {u"BirthDay"_s, d(1948, 3, 9)},
+         {u"BornPlace"_s, QStringLiteral("Uppsala")},
+         {u"DeathDay"_s, d(2001, 5, 6)},
+         {u"DeadPlace"_s, QStringLiteral("Visby")},
+         {u"Father"_s, QStringLiteral("Olof Berg")},
+         {u"Mother"_s, QStringLiteral("Maria Berg")},
+         {u"Spouse1"_s, QStringLiteral("Per Nyberg")},
+         {u"MarriageStart1"_s, d(1970, 6, 1)},
+         {u"MarriageEnd1"_s, d(1990, 2, 3)},
+         {u"Spouse2"_s, QStringLiteral("Nils Ek")},
+         {u"MarriageStart2"_s, d(1992, 8, 8)},
+         {u"Child1"_s, QStringLiteral("Sara Nyberg")},
+         {u"Child2"_s, QStringLiteral("Tom Nyberg")},
+         {u"Sibling1"_s, QStringLiteral("Britt Berg")},
+         {u"Remark"_s, QStringLiteral("Loved the sea.")}},
+        {{u"Name"_s, QStringLiteral("Lena Moberg")}, {u"Sex"_s, QStringLiteral("Female")}, {u"BirthDay"_s, d(1899, 12, 31)}},
+        {{u"Name"_s, QStringLiteral("Gustav Holm")}, {u"Sex"_s, QStringLiteral("Male")}, {u"BirthDay"_s, d(1949, 12, 31)}},
+        {{u"Name"_s, QStringLiteral("Eva Fors")}, {u"Sex"_s, QStringLiteral("Female")}, {u"BirthDay"_s, d(1900, 1, 1)}},
+        {{u"Name"_s, QStringLiteral("Carl Dahl")}, {u"Sex"_s, QStringLiteral("Male")}, {u"BirthDay"_s, d(1948, 3, 10)}},
+    };
+}
+
+inline QStringList familyNames()
+{
+    QStringList out;
+    for (const FixtureRecord& r : family())
+        out << r.value(QStringLiteral("Name")).toString();
+    return out;
+}
+
+// The PDF's text, its lines as laid out.
+inline QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline int pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(60000);
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Which of `names` the text holds, in the order it holds them.
+inline QStringList namesInOrder(const QString& text, const QStringList& names)
+{
+    QList<std::pair<qsizetype, QString>> found;
+    for (const QString& n : names) {
+        const qsizetype at = text.indexOf(n);
+        if (at >= 0)
+            found.append({at, n});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto& f : found)
+        out << f.second;
+    return out;
+}
+
+// The line of `text` that holds `needle`.
+inline QString lineWith(const QString& text, const QString& needle)
+{
+    for (const QString& l : text.split(QLatin1Char('\n')))
+        if (l.contains(needle))
+            return l.simplified();
+    return QString();
+}
+
+} // namespace reportfixture
