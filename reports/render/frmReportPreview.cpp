@@ -124,6 +124,7 @@ frmReportPreview::frmReportPreview(ReportLayout& layout, const QString& title, Q
     key(QKeySequence::Save, [this] { cmdSave_Click(); });
 
     resize(900, 1000);
+    scroll_->setFocus();
     render();
 }
 
