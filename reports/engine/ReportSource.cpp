@@ -75,14 +75,19 @@ ReportSource::ReportSource(const QString& path) : path_(path)
     for (int p = 0; p < schema::ColumnCount; ++p)
         if (present_[static_cast<size_t>(p)])
             fetchColumns_ << p;
+    // One read transaction for the whole report: every record comes from the same state of
+    // the file, and SQLite need not lock and check the file again for each of them.
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
 }
 
 ReportSource::~ReportSource()
 {
     if (fetch_)
         sqlite3_finalize(fetch_);
-    if (db_)
+    if (db_) {
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db_);
+    }
 }
 
 // The SQL names only columns of our own schema that the file has, taken from the schema's

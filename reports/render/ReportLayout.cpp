@@ -1,6 +1,7 @@
 #include "reports/render/ReportLayout.h"
 
 #include "db/DateTest.h"
+#include "reports/render/PageCanvas.h"
 
 #include <QPainter>
 #include <QPaintDevice>
@@ -20,14 +21,6 @@ QPageSize::PageSizeId sizeId(const QString& name)
     if (name == QLatin1String("Legal"))
         return QPageSize::Legal;
     return QPageSize::A4;
-}
-
-// A font that, on a painter scaled to points, comes out at its size in points.
-QFont onDevice(const QFont& f, const QPainter& p)
-{
-    QFont d = f;
-    d.setPointSizeF(f.pointSizeF() * 72.0 / p.device()->logicalDpiY());
-    return d;
 }
 
 } // namespace
@@ -198,29 +191,24 @@ void ReportLayout::measure(const std::function<void(qsizetype, qsizetype)>& prog
         progress(n, n);
 }
 
-void ReportLayout::drawLine(QPainter& p, const Line& line, qreal top)
+void ReportLayout::drawLine(PageCanvas& c, const Line& line, qreal top)
 {
     const qreal base = top + measure_.ascent();
-    for (const Piece& piece : line) {
-        p.setFont(piece.bold ? deviceBold_ : deviceFont_);
-        p.drawText(QPointF(piece.x, base), piece.text);
-    }
+    for (const Piece& piece : line)
+        c.text(piece.bold ? bold_ : font_, piece.x, base, piece.text);
 }
 
-void ReportLayout::paintFrame(QPainter& p, int index)
+void ReportLayout::paintFrame(PageCanvas& p, int index)
 {
     const qreal right = page_.width() - margin_;
-    p.setFont(deviceTitle_);
     const qreal titleW = measureTitle_.width(t_.title);
-    p.drawText(QPointF(margin_ + (contentWidth_ - titleW) / 2, margin_ + measureTitle_.ascent()), t_.title);
+    p.text(title_, margin_ + (contentWidth_ - titleW) / 2, margin_ + measureTitle_.ascent(), t_.title);
     const qreal infoTop = margin_ + measureTitle_.lineSpacing() + line_ * 0.2;
-    p.setFont(deviceFont_);
-    p.drawText(QPointF(margin_, infoTop + measure_.ascent()), run_.familyFileName);
+    p.text(font_, margin_, infoTop + measure_.ascent(), run_.familyFileName);
     const QString printed = QStringLiteral("Printed %1").arg(datetest::display(run_.printed));
-    p.drawText(QPointF(right - measure_.width(printed), infoTop + measure_.ascent()), printed);
+    p.text(font_, right - measure_.width(printed), infoTop + measure_.ascent(), printed);
     qreal ruleY = infoTop + line_ * 1.15;
-    p.setPen(QPen(Qt::black, 0.6));
-    p.drawLine(QPointF(margin_, ruleY), QPointF(right, ruleY));
+    p.line(margin_, ruleY, right, ruleY, 0.6);
     if (t_.layout == ReportTemplate::Layout::Table) {
         const qreal headTop = ruleY + line_ * 0.25;
         Line head;
@@ -233,32 +221,33 @@ void ReportLayout::paintFrame(QPainter& p, int index)
         }
         drawLine(p, head, headTop);
         ruleY = headTop + line_ * 1.05;
-        p.drawLine(QPointF(margin_, ruleY), QPointF(right, ruleY));
+        p.line(margin_, ruleY, right, ruleY, 0.6);
     }
-    p.setFont(deviceFont_);
     const QString footer = QString(t_.footer)
                                .replace(QStringLiteral("{page}"), QString::number(index + 1))
                                .replace(QStringLiteral("{pages}"), QString::number(pageCount()));
-    p.drawText(QPointF(margin_ + (contentWidth_ - measure_.width(footer)) / 2, page_.height() - margin_ - line_ + measure_.ascent()),
-               footer);
+    p.text(font_, margin_ + (contentWidth_ - measure_.width(footer)) / 2, page_.height() - margin_ - line_ + measure_.ascent(), footer);
 }
 
-void ReportLayout::paintPage(QPainter& p, int index)
+void ReportLayout::paintPage(QPainter& painter, int index)
+{
+    painter.save();
+    painter.setPen(Qt::black);
+    PainterCanvas canvas(painter);
+    paintPage(canvas, index);
+    painter.restore();
+}
+
+void ReportLayout::paintPage(PageCanvas& p, int index)
 {
     if (starts_.empty())
         measure();
     index = std::clamp(index, 0, pageCount() - 1);
-    deviceFont_ = onDevice(font_, p);
-    deviceBold_ = onDevice(bold_, p);
-    deviceTitle_ = onDevice(title_, p);
-    p.save();
-    p.setPen(Qt::black);
     paintFrame(p, index);
 
     const qsizetype n = static_cast<qsizetype>(run_.records.size());
     if (n == 0) {
         drawLine(p, Line{{margin_, t_.emptyText, false}}, bodyTop_);
-        p.restore();
         return;
     }
     const Position end = index + 1 < pageCount() ? starts_[static_cast<size_t>(index) + 1] : Position{n, 0};
@@ -273,5 +262,4 @@ void ReportLayout::paintPage(QPainter& p, int index)
         y += blockGap_;
         at = {at.record + 1, 0};
     }
-    p.restore();
 }

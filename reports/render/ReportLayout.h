@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class PageCanvas;
 class QPainter;
 
 class ReportLayout {
@@ -25,8 +26,10 @@ public:
     QPageLayout::Orientation orientation() const;
     QSizeF pagePoints() const { return page_; }
 
-    // Paints page `index` (0-based). The painter's units must be points from the page's
-    // top left corner: scale it by the device's resolution / 72 first.
+    // Paints page `index` (0-based) on a canvas whose units are points.
+    void paintPage(PageCanvas& canvas, int index);
+    // The same through a painter, whose units must be points from the page's top left
+    // corner: scale it by the device's resolution / 72 first.
     void paintPage(QPainter& painter, int index);
 
 private:
@@ -45,8 +48,8 @@ private:
     std::vector<Line> block(const ReportRecord& record) const;
     void addCell(std::vector<Line>& lines, qreal x, qreal width, const QString& label, const QString& text,
                  const TemplateField& field) const;
-    void paintFrame(QPainter& p, int index);
-    void drawLine(QPainter& p, const Line& line, qreal top);
+    void paintFrame(PageCanvas& c, int index);
+    void drawLine(PageCanvas& c, const Line& line, qreal top);
 
     const ReportRun& run_;
     const ReportTemplate& t_;
@@ -57,5 +60,4 @@ private:
     qreal line_, bodyTop_, bodyBottom_, blockGap_;
     std::vector<qreal> columnX_, columnWidth_;
     std::vector<Position> starts_;
-    QFont deviceFont_, deviceBold_, deviceTitle_;
 };

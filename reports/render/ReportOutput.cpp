@@ -1,11 +1,11 @@
 #include "reports/render/ReportOutput.h"
 
 #include "reports/engine/ReportError.h"
+#include "reports/render/PdfWriter.h"
 #include "reports/render/ReportLayout.h"
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
 namespace {
@@ -29,17 +29,16 @@ void paintAll(ReportLayout& layout, QPagedPaintDevice& device, QPainter& p, int 
 
 void WriteReportPdf(ReportLayout& layout, const QString& path, const QString& title, const PageProgress& progress)
 {
-    QPdfWriter pdf(path);
-    pdf.setTitle(title);
-    pdf.setCreator(QStringLiteral("Lineary"));
-    pdf.setResolution(72);
-    pdf.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF(0, 0, 0, 0)));
-    QPainter p;
-    if (!p.begin(&pdf))
-        throw ReportError(QStringLiteral("Cannot write the file \"%1\".").arg(QFileInfo(path).absoluteFilePath()));
-    paintAll(layout, pdf, p, 0, layout.pageCount() - 1, progress);
-    if (!p.end())
-        throw ReportError(QStringLiteral("Cannot write the file \"%1\".").arg(QFileInfo(path).absoluteFilePath()));
+    PdfWriter pdf(path, layout.pagePoints(), title);
+    const int pages = layout.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (progress && i % 50 == 0)
+            progress(i, pages);
+        pdf.beginPage();
+        layout.paintPage(pdf, i);
+        pdf.endPage();
+    }
+    pdf.finish();
 }
 
 void PrintReport(ReportLayout& layout, QPrinter& printer, int from, int to, const PageProgress& progress)

@@ -206,7 +206,7 @@ private slots:
         QStringList names;
         for (int i = 0; i < 150; ++i) {
             names << QStringLiteral("Person%1 Test").arg(i, 3, 10, QLatin1Char('0'));
-            many.append({{u"Name"_s, names.last()}, {u"BirthDay"_s, QDate(1900, 1, 1).addDays(i * 50)}, {u"Child1"_s, QStringLiteral("Kid %1").arg(i)}});
+            many.append({{u"Name"_s, names.last()}, {u"BirthDay"_s, QDate(1900, 1, 1).addDays(i * 50)}, {u"Child1"_s, QStringLiteral("Kid %1 Ελένη Åström").arg(i)}});
         }
         const QString path = program_.file(QStringLiteral("many.mdb"));
         WriteFamilyFile(path, many);
@@ -227,6 +227,7 @@ private slots:
         for (int p = 1; p <= pages; ++p)
             QVERIFY(text.contains(QStringLiteral("page %1 of %2").arg(p).arg(pages)));
         QCOMPARE(text.count(QStringLiteral("Kid ")), 150); // no member lost or doubled at a page break
+        QCOMPARE(text.count(u"Ελένη Åström"_s), 150);     // letters of every alphabet come back as typed
     }
 
     void inputErrors_data()
