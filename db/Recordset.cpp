@@ -423,3 +423,14 @@ QList<QVariant> Recordset::BookmarksReferencing(const QString& name) const
     references_.reset();
     return out;
 }
+
+void Recordset::ForEachName(const std::function<void(QStringView)>& visit) const
+{
+    requireOpen();
+    Statement st(db_->handle(), QStringLiteral("SELECT Name FROM Individual ORDER BY rowid"));
+    while (st.step()) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st.get(), 0));
+        const int bytes = sqlite3_column_bytes16(st.get(), 0);
+        visit(text ? QStringView(text, bytes / 2) : QStringView());
+    }
+}

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <array>
 #include <bitset>
+#include <functional>
 
 class Database;
 
@@ -59,6 +60,10 @@ public:
     // Bookmarks of every record that names `name` in a reference column (exact match,
     // letter case counts), answered from the reference indexes.
     QList<QVariant> BookmarksReferencing(const QString& name) const;
+
+    // Every Name in the order MoveFirst/MoveNext visit the records, by one scan that
+    // reads no other column; the current record does not move. For long lists.
+    void ForEachName(const std::function<void(QStringView)>& visit) const;
 
 private:
     explicit Recordset(Database* db);
