@@ -204,6 +204,16 @@ void frmInput::cIndividual_Click()
     l.exec();
 }
 
+void frmInput::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Showing a dialog hands its focus box a focus as if by Tab, which selects the whole text.
+    if (visible && !tInputName->text().isEmpty()) {
+        tInputName->deselect();
+        tInputName->setCursorPosition(0);
+    }
+}
+
 void frmInput::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -31,6 +31,8 @@ protected:
     // Escape is no Cancel here; closing from the frame is.
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
+    // A prefilled surname is not selected: the first name is typed in front of it.
+    void setVisible(bool visible) override;
 
 private:
     void createIndividual(const QString& name);
