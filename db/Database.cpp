@@ -183,6 +183,30 @@ void Database::BuildIndexes()
     }
 }
 
+void Database::BeginTrans()
+{
+    if (!db_)
+        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    execSql(db_, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Database::CommitTrans()
+{
+    if (!db_)
+        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    execSql(db_, QStringLiteral("COMMIT"));
+}
+
+void Database::Rollback()
+{
+    if (!db_)
+        return;
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (Recordset* rs : recordsets_)
+        rs->resync();
+}
+
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table, int type)
 {
     if (!db_)

@@ -32,6 +32,13 @@ public:
     void Close();
     bool isOpen() const { return db_ != nullptr; }
 
+    // Changes between BeginTrans and CommitTrans are stored together or, after Rollback,
+    // not at all (DAO's workspace transactions; not nested). Rollback also brings the open
+    // recordsets back in line with the file: the record current before is current again.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
     void BuildIndexes();

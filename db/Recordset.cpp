@@ -77,6 +77,27 @@ void Recordset::invalidate()
     mode_ = Mode::None;
 }
 
+void Recordset::resync()
+{
+    if (!db_)
+        return;
+    mode_ = Mode::None;
+    dirty_.reset();
+    count_cache_ = -1;
+    // A record deleted inside the rolled-back transaction exists again and is current again.
+    const qint64 rowid = current_ ? current_ : deletedAt_;
+    clearCurrent();
+    deletedAt_ = 0;
+    eof_ = true;
+    if (rowid) {
+        try {
+            load(rowid);
+        } catch (const DbError&) {
+            clearCurrent(); // added inside the transaction: gone again
+        }
+    }
+}
+
 void Recordset::Close()
 {
     if (db_)

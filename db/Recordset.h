@@ -69,6 +69,7 @@ private:
     explicit Recordset(Database* db);
     friend class Database;
     void invalidate();
+    void resync(); // after a rollback: cached counts and the current record are read again
     void requireOpen() const;
     // Reads run inside one read transaction held until the next write, which commits it:
     // a lookup then costs no file locking of its own.

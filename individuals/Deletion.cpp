@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "app/frmMain.h"
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
@@ -103,52 +104,59 @@ void RemoveNameReferences(Recordset& rs, const QString& name)
 
 void DeleteIndividual(frmMain& f, const QString& name)
 {
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &f;
     if (MsgBox(QStringLiteral("Are you sure to delete ") + name + QStringLiteral("'s individual record?"),
                MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Confirmation of Deletion of Individual Record"), 1,
-               QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &f)
+               parent)
         != MsgResult::Yes)
         return;
 
     Recordset& rs = f.rs();
+    Database& db = *f.state().dbFamily;
     const QVariant shown = rs.hasCurrent() ? rs.Bookmark() : QVariant();
     QVariant deleted;
     QVariant after;
-    if (FindIndividual(rs, name)) {
-        deleted = rs.Bookmark();
-        rs.Delete();
-        rs.MoveNext();
-        if (rs.Eof())
-            rs.MoveFirst();
+    // The record and every reference to it go together or not at all: a family is never
+    // left naming somebody who is gone. One commit is also many times faster than one
+    // for each record changed.
+    db.BeginTrans();
+    try {
+        if (FindIndividual(rs, name)) {
+            deleted = rs.Bookmark();
+            rs.Delete();
+            rs.MoveNext();
+            if (rs.Eof())
+                rs.MoveFirst();
+            if (rs.hasCurrent())
+                after = rs.Bookmark();
+        }
+        if (rs.RecordCount() > 0)
+            RemoveNameReferences(rs, name);
+        db.CommitTrans();
+    } catch (...) {
+        db.Rollback();
+        if (shown.isValid())
+            rs.setBookmark(shown);
+        ClearRecordView(f);
         if (rs.hasCurrent())
-            after = rs.Bookmark();
+            ShowRecord(f);
+        throw;
     }
 
     if (rs.RecordCount() == 0) {
         MsgBox(QStringLiteral("There are no more records in the database"), MsgButtons::OK, MsgIcon::Information,
-               QStringLiteral("Database information"), 1, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &f);
+               QStringLiteral("Database information"), 1, parent);
         ClearRecordView(f);
         DisableRecordControls(f);
         f.cIndividual->setEnabled(true);
         return;
     }
-
-    // Whatever happens to the reference removal, the window must end on a record that
-    // exists, so that nothing is typed into a record that is gone.
-    auto showRemaining = [&] {
-        if (shown.isValid() && shown != deleted)
-            rs.setBookmark(shown);
-        else if (after.isValid())
-            rs.setBookmark(after);
-        else
-            rs.MoveFirst();
-        ClearRecordView(f);
-        ShowRecord(f);
-    };
-    try {
-        RemoveNameReferences(rs, name);
-    } catch (...) {
-        showRemaining();
-        throw;
-    }
-    showRemaining();
+    if (shown.isValid() && shown != deleted)
+        rs.setBookmark(shown);
+    else if (after.isValid())
+        rs.setBookmark(after);
+    else
+        rs.MoveFirst();
+    ClearRecordView(f);
+    ShowRecord(f);
 }

@@ -20,6 +20,7 @@ bool RemoveNameFromCurrent(Recordset& rs, const QString& name);
 
 // Asks, deletes the record named `name`, removes the references to it and redisplays the
 // main window: the individual shown before when it still exists, else the record after the
-// deleted one, else the first. An empty family is left with the view cleared and only
-// "In&dividual" enabled.
+// deleted one, else the first. The deletion and the removal are one transaction: when any
+// write fails, nothing is deleted and the error leaves the function. An empty family is
+// left with the view cleared and only "In&dividual" enabled.
 void DeleteIndividual(frmMain& f, const QString& name);

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <sqlite3.h>
 
 namespace {
 
@@ -67,6 +68,7 @@ private slots:
     void deleteCurrent_data();
     void deleteCurrent();
     void deletingAFatherTakesHimOutOfEveryRecord();
+    void aFailedReferenceRemovalDeletesNothing();
     void deletingTheOnlyIndividualLeavesAnEmptyFamily();
     void deleteAll_data();
     void deleteAll();
@@ -135,6 +137,43 @@ void tst_deletecommands::deletingAFatherTakesHimOutOfEveryRecord()
     QCOMPARE(f.w->tName->text(), n("Kid Lee"));
     QCOMPARE(f.w->listParent->item(0)->text(), QString());
     QCOMPARE(f.w->listParent->item(1)->text(), n("Ann Lee"));
+}
+
+// A write refused half-way (here by a rule in the file itself) must not leave the family
+// naming somebody who is gone: the record and every reference stay, and the recordset
+// still counts them.
+void tst_deletecommands::aFailedReferenceRemovalDeletesNothing()
+{
+    MainWindowFixture f;
+    QVERIFY(f.open({}));
+    f.st.closeFamily();
+    WriteFamilyFile(f.path, leeFamily());
+    sqlite3* h = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(f.path).constData(), &h), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(h, "CREATE TRIGGER refuse BEFORE UPDATE OF Father ON Individual "
+                             "BEGIN SELECT RAISE(ABORT, 'the record is locked'); END;",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(h);
+    QVERIFY(f.w->OpenDB(f.path));
+    show(f, n("Ann Lee"));
+    EnableRecordControls(*f.w);
+    QList<QList<QVariant>> before;
+    for (const QString& name : ReadNames(f.path))
+        before << ReadRecord(f.path, name);
+
+    msgbox_test::queueAnswer(MsgResult::Yes);
+    f.w->runCommand([&] { DeleteIndividual(*f.w, n("Ted Lee")); });
+
+    QCOMPARE(msgbox_test::shown().size(), 2);
+    QCOMPARE(msgbox_test::shown().last().prompt, n("The record is locked."));
+    QList<QList<QVariant>> after;
+    for (const QString& name : ReadNames(f.path))
+        after << ReadRecord(f.path, name);
+    QCOMPARE(after, before);
+    QCOMPARE(f.w->tName->text(), n("Ann Lee"));
+    QCOMPARE(f.w->listSpouse->item(0)->text(), n("Ted Lee"));
+    QCOMPARE(f.w->rs().RecordCount(), qint64(5));
 }
 
 void tst_deletecommands::deletingTheOnlyIndividualLeavesAnEmptyFamily()
