@@ -87,7 +87,13 @@ void frmMain::AddPerson()
     }
 }
 
-void frmMain::mnuDCRecord_Click() { DeleteIndividual(*this, tName->text()); }
+void frmMain::mnuDCRecord_Click()
+{
+    // With nobody shown there is nobody to delete (and no name to take out of the others).
+    if (tName->text().isEmpty())
+        return;
+    DeleteIndividual(*this, tName->text());
+}
 
 void frmMain::mnuDSRecord_Click()
 {
