@@ -90,8 +90,9 @@ void frmInput::Form_Load()
     AppState& st = main_.state();
     if (!st.familyOpen())
         throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
-    if (main_.rs().AbsolutePosition() == -1)
-        cIndividual->setEnabled(false); // nobody to pick
+    // No current record (AbsolutePosition -1): the table is empty and there is nobody to pick.
+    if (!main_.rs().hasCurrent())
+        cIndividual->setEnabled(false);
     if (isMode(st, "FindRec") || isMode(st, "Individual")) {
         setWindowTitle(QStringLiteral("Enter Individual's Name"));
     } else if (isMode(st, "Sibling") || isMode(st, "Child")) {

@@ -89,9 +89,11 @@ void frmListIndividual::LoadNames()
         return;
     }
     // One scan of the names: the current record is never moved, so it is the same afterwards.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct WaitCursor {
+        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    } busy;
     names_->load(main_.rs());
-    QApplication::restoreOverrideCursor();
 }
 
 int frmListIndividual::highlightedRow() const

@@ -35,6 +35,7 @@ class tst_nameentry : public QObject {
 private slots:
     void individualShowsOrCreates_data();
     void individualShowsOrCreates();
+    void findKeepsTheDialogOpenForAMissingName_data();
     void findKeepsTheDialogOpenForAMissingName();
     void relativeModes_data();
     void relativeModes();
@@ -115,8 +116,16 @@ void tst_nameentry::individualShowsOrCreates()
     QVERIFY(msgbox_test::shown().isEmpty());
 }
 
+void tst_nameentry::findKeepsTheDialogOpenForAMissingName_data()
+{
+    QTest::addColumn<bool>("thenCancel");
+    QTest::newRow("then a name that is there") << false;
+    QTest::newRow("then Cancel") << true;
+}
+
 void tst_nameentry::findKeepsTheDialogOpenForAMissingName()
 {
+    QFETCH(bool, thenCancel);
     MainWindowFixture f;
     QVERIFY(f.open({person(n("John Smith")), person(n("Mary Smith"))}));
     bool stayedOpen = false;
@@ -124,6 +133,10 @@ void tst_nameentry::findKeepsTheDialogOpenForAMissingName()
         d.tInputName->setText(n(" Jon Smith "));
         d.cOK->click();
         stayedOpen = d.isVisible() && d.tInputName->text() == n(" Jon Smith ");
+        if (thenCancel) {
+            d.cCancel->click();
+            return;
+        }
         d.tInputName->setText(n("mary smith"));
         d.cOK->click();
     });
@@ -135,8 +148,11 @@ void tst_nameentry::findKeepsTheDialogOpenForAMissingName()
     QCOMPARE(m.prompt, n("The individual record of Jon Smith is not in the database. Make sure the spelling is correct."));
     QCOMPARE(m.title, n("Find Individual Record"));
     QCOMPARE(m.icon, MsgIcon::Information);
-    QCOMPARE(f.w->tName->text(), n("Mary Smith"));
-    QVERIFY(f.st.InputMode.isEmpty());
+    QCOMPARE(f.w->tName->text(), thenCancel ? n("John Smith") : n("Mary Smith"));
+    QCOMPARE(f.w->rs().field(schema::Name).toString(), f.w->tName->text());
+    // The Find command empties the flag its Cancel set, so the next command starts afresh.
+    QVERIFY(f.st.ICFlag.isEmpty());
+    QCOMPARE(f.st.InputMode, thenCancel ? n("FindRec") : QString());
     QCOMPARE(ReadNames(f.path).size(), 2);
 }
 
