@@ -38,6 +38,7 @@ public:
     void BeginTrans();
     void CommitTrans();
     void Rollback();
+    bool inTransaction() const { return inTrans_; }
 
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
@@ -60,6 +61,7 @@ private:
     int lockFd_ = -1;
     QString path_;
     QStringList present_;
+    bool inTrans_ = false;
     std::vector<Recordset*> recordsets_;
 };
 

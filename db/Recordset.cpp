@@ -121,6 +121,12 @@ void Recordset::beginRead() const
 void Recordset::runWrite(Statement& st)
 {
     sqlite3* h = db_->handle();
+    // Inside the caller's transaction the write waits for its CommitTrans or Rollback.
+    if (db_->inTransaction()) {
+        st.step();
+        st.reset();
+        return;
+    }
     const bool inRead = !sqlite3_get_autocommit(h);
     try {
         st.step();
