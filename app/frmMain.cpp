@@ -354,11 +354,10 @@ void frmMain::buildControls()
     connect(listSpouse, &QListWidget::currentRowChanged, this, &frmMain::listSpouse_Click);
     connect(listDate, &QListWidget::currentRowChanged, this, &frmMain::listDate_Click);
 
-    for (QWidget* w : {static_cast<QWidget*>(cboSex), static_cast<QWidget*>(tBornDate), static_cast<QWidget*>(tBornPlace),
-                       static_cast<QWidget*>(tDeadDate), static_cast<QWidget*>(tDeadPlace), static_cast<QWidget*>(tNote)})
-        w->installEventFilter(this);
     // Menu shortcuts such as Ctrl+C and Ctrl+K must reach their commands even while a text
-    // box, which would take them for itself, has the focus.
+    // box, which would take them for itself, has the focus. The same application-wide filter
+    // sees the six boxes lose the focus; a second filter on the boxes themselves would run
+    // each LostFocus handler twice.
     qApp->installEventFilter(this);
 }
 

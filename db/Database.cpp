@@ -183,6 +183,44 @@ void Database::BuildIndexes()
     }
 }
 
+void Database::BeginTrans()
+{
+    if (!db_)
+        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    if (inTrans_)
+        throw DbError(DbError::WriteFailed, QStringLiteral("A transaction is already open."));
+    // The recordset keeps a read transaction open between lookups; it holds no changes.
+    if (!sqlite3_get_autocommit(db_))
+        execSql(db_, QStringLiteral("COMMIT"));
+    execSql(db_, QStringLiteral("BEGIN IMMEDIATE"));
+    inTrans_ = true;
+}
+
+void Database::CommitTrans()
+{
+    if (!db_)
+        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    // A transaction the engine has already rolled back stored nothing: that is no success.
+    if (sqlite3_get_autocommit(db_)) {
+        inTrans_ = false;
+        throw DbError(DbError::WriteFailed, QStringLiteral("The changes could not be stored."));
+    }
+    // A failed COMMIT leaves the transaction open for the caller's Rollback.
+    execSql(db_, QStringLiteral("COMMIT"));
+    inTrans_ = false;
+}
+
+void Database::Rollback()
+{
+    if (!db_)
+        return;
+    inTrans_ = false;
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (Recordset* rs : recordsets_)
+        rs->resync();
+}
+
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table, int type)
 {
     if (!db_)

@@ -32,6 +32,14 @@ public:
     void Close();
     bool isOpen() const { return db_ != nullptr; }
 
+    // Changes between BeginTrans and CommitTrans are stored together or, after Rollback,
+    // not at all (DAO's workspace transactions; not nested). Rollback also brings the open
+    // recordsets back in line with the file: the record current before is current again.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    bool inTransaction() const { return inTrans_; }
+
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
     void BuildIndexes();
@@ -53,6 +61,7 @@ private:
     int lockFd_ = -1;
     QString path_;
     QStringList present_;
+    bool inTrans_ = false;
     std::vector<Recordset*> recordsets_;
 };
 

@@ -77,6 +77,27 @@ void Recordset::invalidate()
     mode_ = Mode::None;
 }
 
+void Recordset::resync()
+{
+    if (!db_)
+        return;
+    mode_ = Mode::None;
+    dirty_.reset();
+    count_cache_ = -1;
+    // A record deleted inside the rolled-back transaction exists again and is current again.
+    const qint64 rowid = current_ ? current_ : deletedAt_;
+    clearCurrent();
+    deletedAt_ = 0;
+    eof_ = true;
+    if (rowid) {
+        try {
+            load(rowid);
+        } catch (const DbError&) {
+            clearCurrent(); // added inside the transaction: gone again
+        }
+    }
+}
+
 void Recordset::Close()
 {
     if (db_)
@@ -100,6 +121,12 @@ void Recordset::beginRead() const
 void Recordset::runWrite(Statement& st)
 {
     sqlite3* h = db_->handle();
+    // Inside the caller's transaction the write waits for its CommitTrans or Rollback.
+    if (db_->inTransaction()) {
+        st.step();
+        st.reset();
+        return;
+    }
     const bool inRead = !sqlite3_get_autocommit(h);
     try {
         st.step();
@@ -422,4 +449,15 @@ QList<QVariant> Recordset::BookmarksReferencing(const QString& name) const
         out << QVariant::fromValue<qlonglong>(references_.columnInt(0));
     references_.reset();
     return out;
+}
+
+void Recordset::ForEachName(const std::function<void(QStringView)>& visit) const
+{
+    requireOpen();
+    Statement st(db_->handle(), QStringLiteral("SELECT Name FROM Individual ORDER BY rowid"));
+    while (st.step()) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st.get(), 0));
+        const int bytes = sqlite3_column_bytes16(st.get(), 0);
+        visit(text ? QStringView(text, bytes / 2) : QStringView());
+    }
 }

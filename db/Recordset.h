@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <array>
 #include <bitset>
+#include <functional>
 
 class Database;
 
@@ -60,10 +61,15 @@ public:
     // letter case counts), answered from the reference indexes.
     QList<QVariant> BookmarksReferencing(const QString& name) const;
 
+    // Every Name in the order MoveFirst/MoveNext visit the records, by one scan that
+    // reads no other column; the current record does not move. For long lists.
+    void ForEachName(const std::function<void(QStringView)>& visit) const;
+
 private:
     explicit Recordset(Database* db);
     friend class Database;
     void invalidate();
+    void resync(); // after a rollback: cached counts and the current record are read again
     void requireOpen() const;
     // Reads run inside one read transaction held until the next write, which commits it:
     // a lookup then costs no file locking of its own.

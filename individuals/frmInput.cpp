@@ -1,10 +1,231 @@
 #include "individuals/frmInput.h"
 
+#include "app/CommandGuard.h"
+#include "app/Module1.h"
+#include "app/NameTargets.h"
+#include "app/RecordLists.h"
 #include "app/frmMain.h"
+#include "db/DbError.h"
+#include "individuals/frmListIndividual.h"
+#include "individuals/frmSex.h"
+#include "platform/MsgBox.h"
 
-frmInput::frmInput(frmMain& main) : QDialog(&main), main_(main) {}
-frmInput::~frmInput() = default;
-void frmInput::Form_Load() {}
-void frmInput::cOK_Click() {}
-void frmInput::cCancel_Click() {}
-void frmInput::cIndividual_Click() {}
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isMode(const AppState& st, const char* mode) { return st.InputMode == QLatin1String(mode); }
+
+} // namespace
+
+frmInput::frmInput(frmMain& main)
+    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint)
+    , main_(main)
+{
+    setObjectName(QStringLiteral("frmInput"));
+    setWindowTitle(QStringLiteral("Enter Name"));
+
+    lInputName = new QLabel(QStringLiteral("Enter a new name or select from list"), this);
+    lInputName->setObjectName(QStringLiteral("lInputName"));
+    tInputName = new QLineEdit(this);
+    tInputName->setObjectName(QStringLiteral("tInputName"));
+    tInputName->setToolTip(QStringLiteral("Input format: FirstName LastName"));
+    tInputName->setAccessibleName(lInputName->text());
+    tInputName->setAccessibleDescription(tInputName->toolTip());
+    tInputName->setMinimumWidth(280);
+    lInputName->setBuddy(tInputName);
+
+    cCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cCancel->setObjectName(QStringLiteral("cCancel"));
+    cIndividual = new QPushButton(QStringLiteral("&Select"), this);
+    cIndividual->setObjectName(QStringLiteral("cIndividual"));
+    cIndividual->setToolTip(QStringLiteral("Select an individual from list"));
+    cIndividual->setAccessibleDescription(cIndividual->toolTip());
+    cOK = new QPushButton(QStringLiteral("&OK"), this);
+    cOK->setObjectName(QStringLiteral("cOK"));
+    cOK->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cCancel);
+    buttons->addStretch(1);
+    buttons->addWidget(cIndividual);
+    buttons->addWidget(cOK);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(lInputName);
+    root->addWidget(tInputName);
+    root->addLayout(buttons);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(tInputName, cCancel);
+    setTabOrder(cCancel, cIndividual);
+    setTabOrder(cIndividual, cOK);
+
+    auto guarded = [this](void (frmInput::*h)()) { return [this, h] { RunGuarded([this, h] { (this->*h)(); }, this); }; };
+    connect(cOK, &QPushButton::clicked, this, guarded(&frmInput::cOK_Click));
+    connect(cCancel, &QPushButton::clicked, this, guarded(&frmInput::cCancel_Click));
+    connect(cIndividual, &QPushButton::clicked, this, guarded(&frmInput::cIndividual_Click));
+
+    Form_Load();
+    // The member list hands a picked name to this box while the dialog is open.
+    NameTargets::instance().input = NameTarget{tInputName, cOK};
+    tInputName->setFocus();
+}
+
+frmInput::~frmInput()
+{
+    NameTarget& t = NameTargets::instance().input;
+    if (t.box == tInputName)
+        t = NameTarget{};
+}
+
+void frmInput::Form_Load()
+{
+    AppState& st = main_.state();
+    if (!st.familyOpen())
+        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    // No current record (AbsolutePosition -1): the table is empty and there is nobody to pick.
+    if (!main_.rs().hasCurrent())
+        cIndividual->setEnabled(false);
+    if (isMode(st, "FindRec") || isMode(st, "Individual")) {
+        setWindowTitle(QStringLiteral("Enter Individual's Name"));
+    } else if (isMode(st, "Sibling") || isMode(st, "Child")) {
+        const QString shown = main_.tName->text();
+        setWindowTitle(QStringLiteral("Add ") + shown
+                       + (isMode(st, "Sibling") ? QStringLiteral("'s Brother/Sister") : QStringLiteral("'s Child")));
+        // The surname with its blank, so that the first name is typed in front of it.
+        tInputName->setText(SurnameOf(shown));
+        tInputName->setCursorPosition(0);
+    }
+}
+
+void frmInput::cOK_Click()
+{
+    AppState& st = main_.state();
+    const QString name = tInputName->text().trimmed();
+    if (name.isEmpty())
+        return;
+
+    if (isMode(st, "FindRec") || isMode(st, "Individual")) {
+        Recordset& rs = main_.rs();
+        const bool found = rs.RecordCount() > 0 && FindIndividual(rs, name);
+        if (found) {
+            ClearRecordView(main_);
+            ShowRecord(main_);
+            st.InputMode.clear();
+            accept();
+            return;
+        }
+        if (isMode(st, "FindRec")) {
+            MsgBox(QStringLiteral("The individual record of ") + name
+                       + QStringLiteral(" is not in the database. Make sure the spelling is correct."),
+                   MsgButtons::OK, MsgIcon::Information, QStringLiteral("Find Individual Record"), 1, this);
+            return;
+        }
+        createIndividual(name);
+    } else if (isMode(st, "Sibling") || isMode(st, "Child")) {
+        if (!appendRelative(name, isMode(st, "Sibling")))
+            return;
+    }
+    accept();
+}
+
+void frmInput::createIndividual(const QString& name)
+{
+    Recordset& rs = main_.rs();
+    ClearRecordView(main_);
+    main_.tName->setText(name);
+    rs.AddNew();
+    try {
+        rs.setField(QStringLiteral("Name"), name);
+        frmSex s(main_, this);
+        s.exec();
+        rs.Update();
+    } catch (...) {
+        // Nothing was stored: the window goes back to the individual it showed.
+        rs.CancelUpdate();
+        ClearRecordView(main_);
+        if (rs.hasCurrent())
+            ShowRecord(main_);
+        throw;
+    }
+    rs.setBookmark(rs.LastModified());
+    EnableRecordControls(main_);
+}
+
+bool frmInput::appendRelative(const QString& name, bool sibling)
+{
+    AppState& st = main_.state();
+    QListWidget* list = sibling ? main_.listSibling : main_.listChild;
+    if (ListContains(name, list)) {
+        MsgBox(sibling ? QStringLiteral("The current individual already has a brother/sister with the same name.")
+                       : QStringLiteral("The current individual already has a child with the same name."),
+               MsgButtons::OK, MsgIcon::Information,
+               sibling ? QStringLiteral("Add a Brother/Sister") : QStringLiteral("Add a Child"), 1, this);
+        return false;
+    }
+    Recordset& rs = main_.rs();
+    const QString flagBefore = st.ICFlag;
+    list->addItem(name);
+    try {
+        const QVariant individual = rs.Bookmark();
+        if (FindIndividual(rs, name))
+            st.ICFlag = QStringLiteral("ICPressed");
+        rs.setBookmark(individual);
+        if (sibling)
+            SaveSiblingList(main_);
+        else
+            SaveChildList(main_);
+    } catch (...) {
+        // The list shows what the record holds: a name that was not stored goes again.
+        rs.CancelUpdate();
+        delete list->takeItem(list->count() - 1);
+        st.ICFlag = flagBefore;
+        throw;
+    }
+    return true;
+}
+
+void frmInput::cCancel_Click()
+{
+    tInputName->clear();
+    main_.state().ICFlag = QStringLiteral("ICPressed");
+    QDialog::reject();
+}
+
+void frmInput::cIndividual_Click()
+{
+    frmListIndividual l(main_, this);
+    l.exec();
+}
+
+void frmInput::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Showing a dialog hands its focus box a focus as if by Tab, which selects the whole text.
+    if (visible && !tInputName->text().isEmpty()) {
+        tInputName->deselect();
+        tInputName->setCursorPosition(0);
+    }
+}
+
+void frmInput::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmInput::reject()
+{
+    // Only the frame's close comes here (Escape is taken above): it acts as Cancel.
+    cCancel_Click();
+}

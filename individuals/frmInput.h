@@ -1,5 +1,6 @@
 #pragma once
-// The name entry dialog: one person's full name, for the modes in InputMode.
+// The name entry dialog: one person's full name, for the modes in InputMode
+// ("Individual", "FindRec", "Sibling", "Child").
 #include <QDialog>
 
 class frmMain;
@@ -10,6 +11,7 @@ class QPushButton;
 class frmInput : public QDialog {
     Q_OBJECT
 public:
+    // Runs Form_Load, which reads the record store: a DbError leaves the constructor.
     explicit frmInput(frmMain& main);
     ~frmInput() override;
 
@@ -25,6 +27,16 @@ public slots:
     void cCancel_Click();
     void cIndividual_Click();
 
+protected:
+    // Escape is no Cancel here; closing from the frame is.
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+    // A prefilled surname is not selected: the first name is typed in front of it.
+    void setVisible(bool visible) override;
+
 private:
+    void createIndividual(const QString& name);
+    bool appendRelative(const QString& name, bool sibling); // false: refused, the dialog stays
+
     frmMain& main_;
 };

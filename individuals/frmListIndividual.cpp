@@ -1,9 +1,174 @@
 #include "individuals/frmListIndividual.h"
 
+#include "app/CommandGuard.h"
+#include "app/NameTargets.h"
 #include "app/frmMain.h"
+#include "individuals/Deletion.h"
+#include "individuals/NameListModel.h"
 
-frmListIndividual::frmListIndividual(frmMain& main, QWidget* parent) : QDialog(parent), main_(main) {}
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmListIndividual::frmListIndividual(frmMain& main, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , main_(main)
+{
+    setObjectName(QStringLiteral("frmListIndividual"));
+    setWindowTitle(QStringLiteral("List of Family Members"));
+
+    names_ = new NameListModel(this);
+    listIndividual = new QListView(this);
+    listIndividual->setObjectName(QStringLiteral("listIndividual"));
+    listIndividual->setAccessibleName(QStringLiteral("List of Family Members"));
+    // One height for every line: a million names lay out at once instead of one by one.
+    listIndividual->setUniformItemSizes(true);
+    listIndividual->setSelectionMode(QAbstractItemView::SingleSelection);
+    listIndividual->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listIndividual->setModel(names_);
+    listIndividual->setMinimumSize(300, 320);
+
+    cOK = new QPushButton(QStringLiteral("&OK"), this);
+    cOK->setObjectName(QStringLiteral("cOK"));
+    cOK->setToolTip(QStringLiteral("Select the highli"));
+    cOK->setAccessibleDescription(cOK->toolTip());
+    cCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cCancel->setObjectName(QStringLiteral("cCancel"));
+    cDelete = new QPushButton(QStringLiteral("&Delete"), this);
+    cDelete->setObjectName(QStringLiteral("cDelete"));
+    cDelete->setToolTip(QStringLiteral("Delete the highlighted individual"));
+    cDelete->setAccessibleDescription(cDelete->toolTip());
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cOK);
+    buttons->addWidget(cCancel);
+    buttons->addWidget(cDelete);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(listIndividual);
+    root->addLayout(buttons);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(listIndividual, cOK);
+    setTabOrder(cOK, cCancel);
+    setTabOrder(cCancel, cDelete);
+
+    auto guarded = [this](void (frmListIndividual::*h)()) {
+        return [this, h] { RunGuarded([this, h] { (this->*h)(); }, this); };
+    };
+    connect(cOK, &QPushButton::clicked, this, guarded(&frmListIndividual::cOK_Click));
+    connect(cCancel, &QPushButton::clicked, this, guarded(&frmListIndividual::cCancel_Click));
+    connect(cDelete, &QPushButton::clicked, this, guarded(&frmListIndividual::cDelete_Click));
+    connect(listIndividual, &QListView::doubleClicked, this, guarded(&frmListIndividual::listIndividual_DblClick));
+
+    Form_Load();
+    listIndividual->setFocus();
+}
+
 frmListIndividual::~frmListIndividual() = default;
-void frmListIndividual::Form_Load() {}
-void frmListIndividual::LoadNames() {}
-void frmListIndividual::SelectIndividual() {}
+
+void frmListIndividual::Form_Load()
+{
+    AppState& st = main_.state();
+    deleteUse_ = st.DeleteMode == QLatin1String("DeleteRec");
+    cOK->setEnabled(!deleteUse_);
+    cDelete->setEnabled(deleteUse_);
+    cOK->setDefault(!deleteUse_);
+    cDelete->setDefault(deleteUse_);
+    st.DeleteMode.clear();
+    LoadNames();
+}
+
+void frmListIndividual::LoadNames()
+{
+    if (!main_.state().familyOpen() || main_.rs().RecordCount() == 0) {
+        names_->clear();
+        return;
+    }
+    // One scan of the names: the current record is never moved, so it is the same afterwards.
+    struct WaitCursor {
+        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    } busy;
+    names_->load(main_.rs());
+}
+
+int frmListIndividual::highlightedRow() const
+{
+    const QModelIndex i = listIndividual->currentIndex();
+    return i.isValid() && listIndividual->selectionModel()->isSelected(i) ? i.row() : -1;
+}
+
+int frmListIndividual::nameCount() const { return names_->rowCount(); }
+QString frmListIndividual::nameAt(int row) const { return names_->nameAt(row); }
+
+void frmListIndividual::SelectIndividual()
+{
+    const int row = highlightedRow();
+    if (row < 0)
+        return;
+    const QString name = names_->nameAt(row);
+    AppState& st = main_.state();
+    NameTargets& t = NameTargets::instance();
+    const NameTarget* target = &t.input;
+    if (st.InputMode == QLatin1String("Spouse") || st.InputMode == QLatin1String("SpouseEdit"))
+        target = &t.spouseInput;
+    else if (st.ParentRole == QLatin1String("Father"))
+        target = &t.parentFather;
+    else if (st.ParentRole == QLatin1String("Mother"))
+        target = &t.parentMother;
+    else if (st.InputMode == QLatin1String("AddPaOrMa"))
+        target = &t.paOrMa;
+    if (target->box)
+        target->box->setText(name);
+    if (target->ok)
+        target->ok->setDefault(true);
+    st.ParentRole.clear();
+    accept();
+}
+
+void frmListIndividual::cOK_Click()
+{
+    if (!deleteUse_)
+        SelectIndividual();
+}
+
+void frmListIndividual::listIndividual_DblClick()
+{
+    // In the delete use a double-click only highlights the line.
+    if (!deleteUse_)
+        SelectIndividual();
+}
+
+void frmListIndividual::cCancel_Click() { reject(); }
+
+void frmListIndividual::cDelete_Click()
+{
+    if (!deleteUse_)
+        return;
+    const int row = highlightedRow();
+    if (nameCount() == 0 || row < 0)
+        return;
+    // Whether or not the deletion was confirmed (or failed), the list shows the store as it now is.
+    try {
+        DeleteIndividual(main_, names_->nameAt(row));
+    } catch (...) {
+        reloadNear(row);
+        throw;
+    }
+    reloadNear(row);
+}
+
+void frmListIndividual::reloadNear(int row)
+{
+    LoadNames();
+    if (nameCount() == 0)
+        return;
+    // Keep the place in a long list; nothing is highlighted, so Enter deletes nobody by accident.
+    const QModelIndex near = names_->index(std::min(row, nameCount() - 1));
+    listIndividual->selectionModel()->setCurrentIndex(near, QItemSelectionModel::NoUpdate);
+    listIndividual->scrollTo(near);
+}

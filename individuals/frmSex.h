@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class frmMain;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -13,6 +14,7 @@ public:
     frmSex(frmMain& main, QWidget* parent);
     ~frmSex() override;
 
+    QGroupBox* Frame1 = nullptr;
     QRadioButton* optMale = nullptr;
     QRadioButton* optFemale = nullptr;
     QLabel* Label1 = nullptr;
@@ -21,6 +23,9 @@ public:
 public slots:
     void Form_Load();
     void Command1_Click();
+
+    // Closing from the frame (or Escape) writes nothing; the task is over all the same.
+    void reject() override;
 
 private:
     frmMain& main_;

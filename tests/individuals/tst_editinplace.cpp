@@ -1,0 +1,241 @@
+// Editing the individual's own fields in the main window's boxes.
+#include "IndividualsFixture.h"
+
+#include "individuals/frmInput.h"
+#include "platform/MsgBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <sqlite3.h>
+
+namespace {
+
+QString n(const char* s) { return QString::fromUtf8(s); }
+
+FixtureRecord john()
+{
+    return FixtureRecord{{n("Name"), n("John Smith")},       {n("Sex"), n("Male")},
+                         {n("BirthDay"), QDate(1950, 6, 15)}, {n("BornPlace"), n("Leeds")},
+                         {n("DeathDay"), QDate(2000, 1, 2)},  {n("DeadPlace"), n("York")},
+                         {n("Remark"), n("Farmer")}};
+}
+
+QWidget* box(frmMain& w, const QString& name) { return w.findChild<QWidget*>(name); }
+
+// Replaces the box's text from the keyboard, as the user would.
+void typeInto(QWidget* b, const QString& text)
+{
+    b->setFocus(Qt::MouseFocusReason);
+    // Ctrl+A is the About command in this window, so the selection is made directly.
+    if (auto* e = qobject_cast<QLineEdit*>(b))
+        e->selectAll();
+    else if (auto* c = qobject_cast<QComboBox*>(b))
+        c->lineEdit()->selectAll();
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(b))
+        t->selectAll();
+    QTest::keyClick(b, Qt::Key_Delete);
+    if (!text.isEmpty())
+        QTest::keyClicks(b, text);
+}
+
+QString age(int fromYear) { return n(" ") + QString::number(QDate::currentDate().year() - fromYear); }
+
+} // namespace
+
+class tst_editinplace : public QObject {
+    Q_OBJECT
+private slots:
+    void leavingABoxStoresIt_data();
+    void leavingABoxStoresIt();
+    void refusedDateKeepsTheRecord_data();
+    void refusedDateKeepsTheRecord();
+    void noCurrentRecordStoresNothing();
+    void refusedWriteShowsTheStoresText();
+    void pendingEditIsStoredBeforeAShortcut_data();
+    void pendingEditIsStoredBeforeAShortcut();
+    void sexChosenFromTheListIsStoredBeforeAMenuCommand();
+};
+
+void tst_editinplace::leavingABoxStoresIt_data()
+{
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("ageShown");
+
+    const QVariant null;
+    QTest::newRow("sex: any text") << n("cboSex") << n("Unknown") << n("Sex") << QVariant(n("Unknown")) << n(" 50");
+    QTest::newRow("sex emptied: Null") << n("cboSex") << QString() << n("Sex") << null << n(" 50");
+    QTest::newRow("birth date, short form") << n("tBornDate") << n("6/5/1951") << n("BirthDay") << QVariant(n("1951-06-05")) << n(" 49");
+    QTest::newRow("birth date emptied: Null, no age") << n("tBornDate") << QString() << n("BirthDay") << null << QString();
+    QTest::newRow("death date emptied: age to this year") << n("tDeadDate") << QString() << n("DeathDay") << null << age(1950);
+    QTest::newRow("death date") << n("tDeadDate") << n("03/04/2010") << n("DeathDay") << QVariant(n("2010-03-04")) << n(" 60");
+    QTest::newRow("birth place emptied: empty text") << n("tBornPlace") << QString() << n("BornPlace") << QVariant(n("")) << n(" 50");
+    QTest::newRow("death place") << n("tDeadPlace") << n("Paris") << n("DeadPlace") << QVariant(n("Paris")) << n(" 50");
+    QTest::newRow("remarks emptied: Null") << n("tNote") << QString() << n("Remark") << null << n(" 50");
+}
+
+void tst_editinplace::leavingABoxStoresIt()
+{
+    QFETCH(QString, boxName);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, ageShown);
+
+    MainWindowFixture f;
+    QVERIFY(f.open({john()}));
+    typeInto(box(*f.w, boxName), typed);
+    QTest::keyClick(box(*f.w, boxName), Qt::Key_Tab);
+
+    QCOMPARE(f.stored(n("John Smith"), column), stored);
+    QCOMPARE(f.w->labAge->text(), ageShown);
+    QVERIFY(msgbox_test::shown().isEmpty());
+}
+
+void tst_editinplace::refusedDateKeepsTheRecord_data()
+{
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("birth date 13/45/2000") << n("tBornDate") << n("BirthDay") << n("13/45/2000");
+    QTest::newRow("death date 02/30/2000") << n("tDeadDate") << n("DeathDay") << n("02/30/2000");
+    QTest::newRow("birth date as words") << n("tBornDate") << n("BirthDay") << n("June 1950");
+}
+
+void tst_editinplace::refusedDateKeepsTheRecord()
+{
+    QFETCH(QString, boxName);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+
+    MainWindowFixture f;
+    QVERIFY(f.open({john()}));
+    const QVariant before = f.stored(n("John Smith"), column);
+    auto* b = qobject_cast<QLineEdit*>(box(*f.w, boxName));
+    typeInto(b, typed);
+    QTest::keyClick(b, Qt::Key_Tab);
+
+    QCOMPARE(msgbox_test::shown().size(), 1);
+    const auto shown = msgbox_test::shown().first();
+    QCOMPARE(shown.prompt, n("The date format is mm/dd/yyyy."));
+    QCOMPARE(shown.title, n("Date Input"));
+    QCOMPARE(shown.icon, MsgIcon::Information);
+    QCOMPARE(shown.buttons, MsgButtons::OK);
+    QTRY_VERIFY(b->hasFocus());
+    QCOMPARE(b->text(), typed);
+    QCOMPARE(f.stored(n("John Smith"), column), before);
+    QCOMPARE(f.w->rs().field(column), QVariant(QDate::fromString(before.toString(), Qt::ISODate)));
+}
+
+void tst_editinplace::noCurrentRecordStoresNothing()
+{
+    MainWindowFixture f;
+    QVERIFY(f.open({john()}));
+    f.w->rs().MoveNext(); // past the only record
+    QVERIFY(!f.w->rs().hasCurrent());
+    for (const char* name : {"cboSex", "tBornDate", "tBornPlace", "tDeadDate", "tDeadPlace", "tNote"}) {
+        typeInto(box(*f.w, n(name)), n("13/45/2000"));
+        QTest::keyClick(box(*f.w, n(name)), Qt::Key_Tab);
+    }
+    QCOMPARE(ReadRecord(f.path, n("John Smith")), [&] {
+        const QString other = f.dir.file(n("same.mdb"));
+        WriteFamilyFile(other, {john()});
+        return ReadRecord(other, n("John Smith"));
+    }());
+    QVERIFY(msgbox_test::shown().isEmpty());
+    QCOMPARE(f.w->tBornDate->text(), n("13/45/2000"));
+}
+
+// A store that refuses the write (here a rule in the file itself) is reported with its own
+// text, and the record keeps what it held, in the file and in the recordset.
+void tst_editinplace::refusedWriteShowsTheStoresText()
+{
+    MainWindowFixture f;
+    QVERIFY(f.open({}));
+    f.st.closeFamily();
+    WriteFamilyFile(f.path, {john()});
+    sqlite3* h = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(f.path).constData(), &h), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(h, "CREATE TRIGGER refuse BEFORE UPDATE ON Individual BEGIN SELECT RAISE(ABORT, 'the record is locked'); END;",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(h);
+    QVERIFY(f.w->OpenDB(f.path));
+    ClearRecordView(*f.w);
+    ShowRecord(*f.w);
+    EnableRecordControls(*f.w);
+
+    typeInto(f.w->tBornPlace, n("Hull"));
+    QTest::keyClick(f.w->tBornPlace, Qt::Key_Tab);
+
+    QCOMPARE(msgbox_test::shown().size(), 1);
+    QCOMPARE(msgbox_test::shown().first().prompt, n("The record is locked."));
+    QCOMPARE(msgbox_test::shown().first().icon, MsgIcon::None);
+    QCOMPARE(f.stored(n("John Smith"), n("BornPlace")), QVariant(n("Leeds")));
+    QCOMPARE(f.w->rs().field(schema::BornPlace), QVariant(n("Leeds")));
+    // The typed text is not thrown away, and a command does not run over it.
+    QCOMPARE(f.w->tBornPlace->text(), n("Hull"));
+    QVERIFY(!f.w->StorePendingEdit());
+}
+
+void tst_editinplace::pendingEditIsStoredBeforeAShortcut_data()
+{
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("remarks, Ctrl+C answered No") << n("tNote") << n("Miller") << n("Remark") << QVariant(n("Miller"))
+                                                 << MsgResult::No << false;
+    QTest::newRow("birth place, Ctrl+C answered Yes") << n("tBornPlace") << n("Hull") << QString() << QVariant()
+                                                      << MsgResult::Yes << true;
+    QTest::newRow("sex, Ctrl+C answered No") << n("cboSex") << n("Female") << n("Sex") << QVariant(n("Female"))
+                                             << MsgResult::No << false;
+}
+
+// Ctrl+C belongs to deleting the current individual even while a text box has the focus;
+// what was typed in the box is stored before the command looks at the record.
+void tst_editinplace::pendingEditIsStoredBeforeAShortcut()
+{
+    QFETCH(QString, boxName);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(MsgResult, answer);
+    QFETCH(bool, deleted);
+
+    MainWindowFixture f;
+    QVERIFY(f.open({john(), person(n("Mary Smith"))}));
+    QWidget* b = box(*f.w, boxName);
+    typeInto(b, typed);
+    QVERIFY(b->hasFocus() || b->isAncestorOf(QApplication::focusWidget()));
+    msgbox_test::queueAnswer(answer);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+
+    QCOMPARE(msgbox_test::shown().size(), 1);
+    QCOMPARE(msgbox_test::shown().first().prompt, n("Are you sure to delete John Smith's individual record?"));
+    QCOMPARE(ReadNames(f.path).contains(n("John Smith")), !deleted);
+    if (!deleted)
+        QCOMPARE(f.stored(n("John Smith"), column), stored);
+    QCOMPARE(f.w->tName->text(), deleted ? n("Mary Smith") : n("John Smith"));
+}
+
+void tst_editinplace::sexChosenFromTheListIsStoredBeforeAMenuCommand()
+{
+    MainWindowFixture f;
+    QVERIFY(f.open({john(), person(n("Mary Smith"))}));
+    f.w->cboSex->setFocus(Qt::MouseFocusReason);
+    f.w->cboSex->setCurrentIndex(1); // "Female", picked from the list, not typed
+    whenModal<frmInput>([](frmInput& d) { d.cCancel->click(); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(f.stored(n("John Smith"), n("Sex")), QVariant(n("Female")));
+}
+
+QTEST_MAIN(tst_editinplace)
+#include "tst_editinplace.moc"
