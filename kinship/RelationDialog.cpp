@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 RelationDialog::RelationDialog(QWidget* parent)
@@ -37,4 +38,18 @@ void RelationDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void RelationDialog::startAtBeginning(QLineEdit* box) { startAtBeginning_ << box; }
+
+void RelationDialog::setVisible(bool visible)
+{
+    // Showing a dialog hands its focus box a Tab focus, which selects the whole text.
+    QDialog::setVisible(visible);
+    if (!visible)
+        return;
+    for (QLineEdit* box : std::as_const(startAtBeginning_)) {
+        box->deselect();
+        box->setCursorPosition(0);
+    }
 }

@@ -117,8 +117,8 @@ void frmInputParent::Form_Load()
     tFather->setText(surname);
     tMother->setText(surname);
     // The surname waits for the first name to be typed in front of it.
-    tFather->setCursorPosition(0);
-    tMother->setCursorPosition(0);
+    startAtBeginning(tFather);
+    startAtBeginning(tMother);
     setWindowTitle(QStringLiteral("Add ") + individual + QStringLiteral("'s Parents"));
 }
 

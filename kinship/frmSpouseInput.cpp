@@ -137,7 +137,7 @@ void frmSpouseInput::Form_Load()
     } else {
         labSpouse->setText(QStringLiteral("Enter/Select ") + individual + QStringLiteral("'s spouse"));
         tInputName->setText(SurnameOf(individual));
-        tInputName->setCursorPosition(0);
+        startAtBeginning(tInputName);
         tInputName->setFocus();
     }
     tInputName->setAccessibleName(labSpouse->text());

@@ -75,6 +75,13 @@ public:
         });
     }
 
+    // Bodies still waiting for a dialog that did not come never run.
+    void dropPendingDialogs()
+    {
+        *live_ = false;
+        live_ = std::make_shared<bool>(true);
+    }
+
     // The stored record in one line: sex, parents, spouses with their periods, children and
     // brothers and sisters; "~" is Null, a gap in a group shows as "!gap".
     QString brief(const QString& name) const

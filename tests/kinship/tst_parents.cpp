@@ -72,6 +72,10 @@ private slots:
             QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
             QCOMPARE(d.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
             QCOMPARE(d.tFather->accessibleName(), n("Father"));
+            if (caption.startsWith(n("Add "))) { // the surname waits for the first name in front
+                QCOMPARE(d.tFather->cursorPosition(), 0);
+                QVERIFY(!d.tFather->hasSelectedText());
+            }
             QCOMPARE(d.focusWidget(), d.tFather);
             d.Command3->click();
         });
