@@ -1,0 +1,236 @@
+#include "kinship/frmSpouseInput.h"
+
+#include "app/Module1.h"
+#include "app/NameTargets.h"
+#include "app/RecordLists.h"
+#include "app/frmMain.h"
+#include "db/DateTest.h"
+#include "db/NameLookups.h"
+#include "db/Schema.h"
+#include "individuals/frmListIndividual.h"
+#include "kinship/ListLines.h"
+#include "platform/MsgBox.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+const QString kNameTip = QStringLiteral("Input format: FirstName LastName");
+
+QPushButton* button(QWidget* parent, const QString& caption, const QString& tip = QString())
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    if (!tip.isEmpty()) {
+        b->setToolTip(tip);
+        b->setAccessibleDescription(tip);
+    }
+    return b;
+}
+
+QVariant dateOrNull(const std::optional<QDate>& d) { return d ? QVariant(*d) : QVariant(); }
+
+// A period line's start (first ten characters) or end (last ten), when it reads as a date.
+std::optional<QDate> startOf(const QString& line) { return datetest::parse(line.left(10)); }
+std::optional<QDate> endOf(const QString& line) { return datetest::parse(line.right(10)); }
+
+} // namespace
+
+frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main), main_(main)
+{
+    setObjectName(QStringLiteral("frmSpouseInput"));
+    setWindowTitle(QStringLiteral("Add/Edit Spouse"));
+
+    labSpouse = new QLabel(this);
+    tInputName = new QLineEdit(this);
+    tInputName->setToolTip(kNameTip);
+    tInputName->setAccessibleDescription(kNameTip);
+    tInputName->setMinimumWidth(240);
+    labSpouse->setBuddy(tInputName);
+    cIndividual = button(this, QStringLiteral("&Select"), QStringLiteral("Select an individual from list"));
+    Label2 = new QLabel(QStringLiteral("Start Date"), this);
+    tStartDate = new QLineEdit(this);
+    tStartDate->setAccessibleName(Label2->text());
+    Label2->setBuddy(tStartDate);
+    Label4 = new QLabel(QStringLiteral("(mm/dd/yyyy)"), this);
+    Label3 = new QLabel(QStringLiteral("End Date"), this);
+    tEndDate = new QLineEdit(this);
+    tEndDate->setAccessibleName(Label3->text());
+    Label3->setBuddy(tEndDate);
+    Label5 = new QLabel(QStringLiteral("(mm/dd/yyyy)"), this);
+    for (QLineEdit* d : {tStartDate, tEndDate}) {
+        d->setAccessibleDescription(Label4->text());
+        d->setMaximumWidth(110);
+    }
+    cCancel = button(this, QStringLiteral("&Cancel"));
+    cOK = button(this, QStringLiteral("&OK"));
+    cOK->setDefault(true);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(labSpouse, 0, 0, 1, 4);
+    grid->addWidget(tInputName, 1, 0, 1, 3);
+    grid->addWidget(cIndividual, 1, 3);
+    grid->addWidget(Label2, 2, 0);
+    grid->addWidget(tStartDate, 2, 1);
+    grid->addWidget(Label4, 2, 2);
+    grid->addWidget(Label3, 3, 0);
+    grid->addWidget(tEndDate, 3, 1);
+    grid->addWidget(Label5, 3, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cCancel);
+    buttons->addWidget(cOK);
+    grid->addLayout(buttons, 4, 0, 1, 4);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(tInputName, cIndividual);
+    setTabOrder(cIndividual, tStartDate);
+    setTabOrder(tStartDate, tEndDate);
+    setTabOrder(tEndDate, cOK);
+    setTabOrder(cOK, cCancel);
+
+    connectButton(cOK, [this] { cOK_Click(); });
+    connectButton(cCancel, [this] { cCancel_Click(); });
+    connectButton(cIndividual, [this] { cIndividual_Click(); });
+
+    NameTargets::instance().spouseInput = {tInputName, cOK};
+    Form_Load();
+}
+
+frmSpouseInput::~frmSpouseInput()
+{
+    auto& t = NameTargets::instance();
+    if (t.spouseInput.box == tInputName)
+        t.spouseInput = {};
+}
+
+void frmSpouseInput::Form_Load()
+{
+    AppState& st = main_.state();
+    const QString individual = main_.tName->text();
+    editing_ = st.InputMode == QStringLiteral("SpouseEdit");
+    if (editing_) {
+        editedRow_ = SelectedRow(main_.listSpouse);
+        tInputName->setText(st.EditSpouseName);
+        tInputName->setEnabled(false);
+        cIndividual->setEnabled(false);
+        cOK->setDefault(true);
+        labSpouse->setText(QStringLiteral("Add/Edit marriage period between ") + individual + QStringLiteral(" and ")
+                           + st.EditSpouseName);
+        if (!st.EditPeriodText.isEmpty()) {
+            const QString start = st.EditPeriodText.left(10);
+            const QString end = st.EditPeriodText.right(10);
+            if (datetest::passes(start))
+                tStartDate->setText(start);
+            if (datetest::passes(end))
+                tEndDate->setText(end);
+        }
+        st.EditSpouseName.clear();
+        st.EditPeriodText.clear();
+        tStartDate->setFocus();
+    } else {
+        labSpouse->setText(QStringLiteral("Enter/Select ") + individual + QStringLiteral("'s spouse"));
+        tInputName->setText(SurnameOf(individual));
+        startAtBeginning(tInputName);
+        tInputName->setFocus();
+    }
+    tInputName->setAccessibleName(labSpouse->text());
+}
+
+void frmSpouseInput::cOK_Click()
+{
+    const QString spouse = tInputName->text().trimmed();
+    if (spouse.isEmpty())
+        return;
+    const auto start = datetest::parse(tStartDate->text());
+    const auto end = datetest::parse(tEndDate->text());
+    const QString period = PeriodLine(dateOrNull(start), dateOrNull(end));
+
+    if (editing_) {
+        if (editedRow_ < 0 || editedRow_ >= main_.listSpouse->count())
+            return; // the period button opens the dialog only on a selected spouse
+        main_.listSpouse->item(editedRow_)->setText(spouse);
+        while (main_.listDate->count() <= editedRow_)
+            main_.listDate->addItem(QString());
+        main_.listDate->item(editedRow_)->setText(period);
+    } else {
+        if (ListContains(spouse, main_.listSpouse)) {
+            MsgBox(QStringLiteral("The current individual already has a spouse with the same name."), MsgButtons::OK,
+                   MsgIcon::Information, QStringLiteral("Add a Spouse"), 1, this);
+            return;
+        }
+        main_.listSpouse->addItem(spouse);
+        while (main_.listDate->count() < main_.listSpouse->count() - 1)
+            main_.listDate->addItem(QString());
+        main_.listDate->addItem(period);
+    }
+
+    writeIndividual();
+    writeSpouse(spouse, start, end);
+    accept();
+}
+
+// The individual's spouse slots and marriage dates, from the two lists; slots past the
+// last line keep what they hold.
+void frmSpouseInput::writeIndividual()
+{
+    Recordset& rs = main_.rs();
+    rs.Edit();
+    for (int i = 0; i < main_.listSpouse->count() && i < schema::MaxSpouses; ++i) {
+        const int k = i + 1;
+        rs.setField(schema::spouseColumn(k), main_.listSpouse->item(i)->text());
+        const QString line = i < main_.listDate->count() ? main_.listDate->item(i)->text() : QString();
+        rs.setField(schema::marriageStartColumn(k), line.isEmpty() ? QVariant() : dateOrNull(startOf(line)));
+        rs.setField(schema::marriageEndColumn(k), line.isEmpty() ? QVariant() : dateOrNull(endOf(line)));
+    }
+    rs.Update();
+}
+
+void frmSpouseInput::writeSpouse(const QString& spouse, const std::optional<QDate>& start,
+                                 const std::optional<QDate>& end)
+{
+    Recordset& rs = main_.rs();
+    const QString individual = main_.tName->text();
+    const QVariant bookmark = rs.Bookmark();
+    if (FindIndividual(rs, spouse)) {
+        // Every slot naming the individual carries the same period.
+        for (int k = 1; k <= schema::MaxSpouses; ++k) {
+            const QVariant slot = rs.field(schema::spouseColumn(k));
+            if (slot.isNull() || slot.toString() != individual)
+                continue;
+            rs.Edit();
+            rs.setField(schema::marriageStartColumn(k), dateOrNull(start));
+            rs.setField(schema::marriageEndColumn(k), dateOrNull(end));
+            rs.Update();
+        }
+    } else {
+        rs.AddNew();
+        rs.setField(schema::Name, spouse);
+        const QString sex = main_.cboSex->currentText();
+        if (sex == QStringLiteral("Male"))
+            rs.setField(schema::Sex, QStringLiteral("Female"));
+        else if (sex == QStringLiteral("Female"))
+            rs.setField(schema::Sex, QStringLiteral("Male"));
+        rs.setField(schema::spouseColumn(1), individual);
+        rs.setField(schema::marriageStartColumn(1), dateOrNull(start));
+        rs.setField(schema::marriageEndColumn(1), dateOrNull(end));
+        rs.Update();
+    }
+    rs.setBookmark(bookmark);
+}
+
+void frmSpouseInput::cCancel_Click() { QDialog::reject(); }
+
+void frmSpouseInput::reject() { cCancel_Click(); }
+
+void frmSpouseInput::cIndividual_Click()
+{
+    frmListIndividual list(main_, this);
+    list.exec();
+}
