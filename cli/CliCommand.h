@@ -1,0 +1,35 @@
+#pragma once
+// A subcommand of lineary-cli: its name, a line for the overview, its help text, and
+// what it does. Each lives in a file of its own and is listed in CliCommands.cpp.
+#include "cli/CliIo.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace cli {
+
+enum Exit : int {
+    Ok = 0,
+    Failure = 1,  // the work failed; the reason is on stderr
+    Usage = 2,    // the command line was wrong; the usage is on stderr
+};
+
+struct Command {
+    QString name;
+    QString summary;  // one line for `lineary-cli --help`
+    QString help;     // the whole text for `lineary-cli NAME --help`, starting with its usage line(s)
+    int (*run)(const QStringList& args, Io& io);
+};
+
+const std::vector<Command>& commands();
+
+// Reports a wrong command line for `command` and returns Exit::Usage.
+int usageError(Io& io, const Command& command, const QString& problem);
+
+Command importCommand();
+Command exportCommand();
+Command listCommand();
+Command showCommand();
+
+} // namespace cli

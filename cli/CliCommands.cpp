@@ -1,0 +1,20 @@
+#include "cli/CliCommand.h"
+
+namespace cli {
+
+const std::vector<Command>& commands()
+{
+    // The subcommands in the order the overview lists them; a new one is one more line.
+    static const std::vector<Command> all = {importCommand(), exportCommand(), listCommand(), showCommand()};
+    return all;
+}
+
+int usageError(Io& io, const Command& command, const QString& problem)
+{
+    io.err(QStringLiteral("lineary-cli %1: %2\n").arg(command.name, problem));
+    io.err(command.help.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n'));
+    io.err(QStringLiteral("Try 'lineary-cli %1 --help' for more.\n").arg(command.name));
+    return Exit::Usage;
+}
+
+} // namespace cli

@@ -1,0 +1,62 @@
+// lineary-cli list: every name of a family file.
+#include "cli/CliArgs.h"
+#include "cli/CliCommand.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Recordset.h"
+#include "db/Schema.h"
+
+namespace cli {
+namespace {
+
+int runList(const QStringList& args, Io& io)
+{
+    const Command& self = commands()[2];
+    const ParsedArgs a = parseArgs(args, {}, {});
+    if (a.help) {
+        io.out(self.help);
+        return Exit::Ok;
+    }
+    if (!a.error.isEmpty())
+        return usageError(io, self, a.error);
+    if (a.positional.size() != 1)
+        return usageError(io, self, QStringLiteral("it takes one family file"));
+    try {
+        auto db = Database::OpenDatabase(a.positional[0]);
+        auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
+        QString chunk;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            chunk += rs->field(schema::Name).toString();
+            chunk += QLatin1Char('\n');
+            if (chunk.size() > 1 << 16) {
+                io.out(chunk);
+                chunk.clear();
+            }
+        }
+        io.out(chunk);
+        rs->Close();
+        db->Close();
+        return Exit::Ok;
+    } catch (const DbError& e) {
+        io.fail(e.text());
+        return Exit::Failure;
+    }
+}
+
+} // namespace
+
+Command listCommand()
+{
+    return Command{
+        QStringLiteral("list"),
+        QStringLiteral("print every name of a family file"),
+        QStringLiteral("Usage: lineary-cli list FAMILY.mdb\n"
+                       "Prints the name of every person in FAMILY.mdb, one a line, in the order the\n"
+                       "records are stored.\n\n"
+                       "Options:\n"
+                       "  --help   show this text\n"),
+        &runList,
+    };
+}
+
+} // namespace cli

@@ -1,0 +1,290 @@
+#include "gedcom/ExportPlan.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace gedcom {
+namespace {
+
+quint64 pairKey(int a, int b)
+{
+    const auto lo = static_cast<quint32>(std::min(a, b)), hi = static_cast<quint32>(std::max(a, b));
+    return (static_cast<quint64>(lo) << 32) | hi;
+}
+
+template <typename T>
+bool contains(const std::vector<T>& v, const T& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+class Planner {
+public:
+    explicit Planner(std::vector<PersonRow> rows) { plan_.people = std::move(rows); }
+
+    ExportPlan run();
+
+private:
+    int resolve(QString name); // a copy: resolving may add a person and move the records
+    int coupleFamily(int a, int b);
+    int parentFamily(int father, int mother);
+    int singleParentFamily(int parent, bool asFather);
+    bool isFemale(int p) const { return plan_.people[static_cast<size_t>(p)].sex.compare(QLatin1String("Female"), Qt::CaseInsensitive) == 0; }
+    bool isMale(int p) const { return plan_.people[static_cast<size_t>(p)].sex.compare(QLatin1String("Male"), Qt::CaseInsensitive) == 0; }
+    int newFamily(int husband, int wife);
+    void grow();
+
+    ExportPlan plan_;
+    QHash<QString, int> byName_, byFolded_;
+    QHash<quint64, int> pairFamily_;
+    QHash<int, int> singleFamily_;
+    std::vector<int> birthFamily_;
+    std::vector<bool> rolesFixed_, datesSet_;
+    std::vector<std::vector<int>> members_; // per family, in the order they were added
+};
+
+void Planner::grow()
+{
+    const size_t n = plan_.people.size();
+    birthFamily_.resize(n, -1);
+    plan_.childOf.resize(n);
+    plan_.partnerIn.resize(n);
+}
+
+int Planner::resolve(QString name)
+{
+    if (name.isEmpty())
+        return -1;
+    auto it = byName_.constFind(name);
+    if (it != byName_.constEnd())
+        return *it;
+    // The names in relation columns are looked up as FindIndividual does: letter case aside.
+    auto f = byFolded_.constFind(name.toCaseFolded());
+    if (f != byFolded_.constEnd())
+        return *f;
+    PersonRow bare;
+    bare.name = name;
+    plan_.people.push_back(std::move(bare));
+    const int id = static_cast<int>(plan_.people.size()) - 1;
+    byName_.insert(name, id);
+    byFolded_.insert(name.toCaseFolded(), id);
+    ++plan_.namesWithoutRecord;
+    grow();
+    return id;
+}
+
+int Planner::newFamily(int husband, int wife)
+{
+    PlannedFamily f;
+    f.husband = husband;
+    f.wife = wife;
+    plan_.families.push_back(f);
+    rolesFixed_.push_back(false);
+    datesSet_.push_back(false);
+    members_.emplace_back();
+    return static_cast<int>(plan_.families.size()) - 1;
+}
+
+int Planner::coupleFamily(int a, int b)
+{
+    const quint64 key = pairKey(a, b);
+    auto it = pairFamily_.constFind(key);
+    if (it != pairFamily_.constEnd())
+        return *it;
+    // HUSB is the man, WIFE the woman; where the sexes do not tell, the person met first.
+    const bool swap = (isFemale(a) && !isFemale(b)) || (isMale(b) && !isMale(a));
+    const int f = swap ? newFamily(b, a) : newFamily(a, b);
+    pairFamily_.insert(key, f);
+    return f;
+}
+
+int Planner::parentFamily(int father, int mother)
+{
+    const int f = coupleFamily(father, mother);
+    if (!rolesFixed_[static_cast<size_t>(f)]) {
+        // The child's own record says who is the father.
+        plan_.families[static_cast<size_t>(f)].husband = father;
+        plan_.families[static_cast<size_t>(f)].wife = mother;
+        rolesFixed_[static_cast<size_t>(f)] = true;
+    }
+    return f;
+}
+
+int Planner::singleParentFamily(int parent, bool asFather)
+{
+    auto it = singleFamily_.constFind(parent);
+    if (it != singleFamily_.constEnd())
+        return *it;
+    const int f = asFather ? newFamily(parent, -1) : newFamily(-1, parent);
+    singleFamily_.insert(parent, f);
+    return f;
+}
+
+ExportPlan Planner::run()
+{
+    const int recorded = static_cast<int>(plan_.people.size());
+    byName_.reserve(recorded);
+    byFolded_.reserve(recorded);
+    for (int i = 0; i < recorded; ++i) {
+        const QString& n = plan_.people[static_cast<size_t>(i)].name;
+        if (!byName_.contains(n))
+            byName_.insert(n, i);
+        const QString f = n.toCaseFolded();
+        if (!byFolded_.contains(f))
+            byFolded_.insert(f, i);
+    }
+    grow();
+
+    // Couples, in each person's spouse order; the marriage dates from the first side met.
+    for (int i = 0; i < recorded; ++i) {
+        for (int k = 0; k < schema::MaxSpouses; ++k) {
+            const PersonRow& p = plan_.people[static_cast<size_t>(i)];
+            if (p.spouses[static_cast<size_t>(k)].isNull())
+                break;
+            const DateCell start = p.marriageStart[static_cast<size_t>(k)], end = p.marriageEnd[static_cast<size_t>(k)];
+            const int s = resolve(p.spouses[static_cast<size_t>(k)]);
+            if (s < 0 || s == i)
+                continue;
+            const int f = coupleFamily(i, s);
+            PlannedFamily& fam = plan_.families[static_cast<size_t>(f)];
+            fam.couple = true;
+            if (!datesSet_[static_cast<size_t>(f)]) {
+                fam.start = start;
+                fam.end = end;
+                datesSet_[static_cast<size_t>(f)] = true;
+            }
+            auto& mine = plan_.partnerIn[static_cast<size_t>(i)];
+            if (!contains(mine, f))
+                mine.push_back(f);
+        }
+    }
+
+    // Every child in the family of its recorded parents.
+    for (int c = 0; c < recorded; ++c) {
+        const int father = resolve(plan_.people[static_cast<size_t>(c)].father);
+        const int mother = resolve(plan_.people[static_cast<size_t>(c)].mother);
+        int f = -1;
+        if (father >= 0 && mother >= 0 && father != mother)
+            f = parentFamily(father, mother);
+        else if (father >= 0)
+            f = singleParentFamily(father, true);
+        else if (mother >= 0)
+            f = singleParentFamily(mother, false);
+        if (f < 0)
+            continue;
+        birthFamily_[static_cast<size_t>(c)] = f;
+        members_[static_cast<size_t>(f)].push_back(c);
+    }
+
+    // Children a parent lists without the child naming that parent.
+    for (int p = 0; p < recorded; ++p) {
+        const std::vector<QString> kids = plan_.people[static_cast<size_t>(p)].children;
+        for (const QString& name : kids) {
+            const int c = resolve(name);
+            if (c < 0 || c == p)
+                continue;
+            const int bf = birthFamily_[static_cast<size_t>(c)];
+            if (bf >= 0 && (plan_.families[static_cast<size_t>(bf)].husband == p || plan_.families[static_cast<size_t>(bf)].wife == p))
+                continue;
+            const int f = singleParentFamily(p, !isFemale(p));
+            if (contains(members_[static_cast<size_t>(f)], c))
+                continue;
+            members_[static_cast<size_t>(f)].push_back(c);
+            if (bf < 0)
+                birthFamily_[static_cast<size_t>(c)] = f;
+            else
+                plan_.childOf[static_cast<size_t>(c)].push_back(f);
+        }
+    }
+
+    // The order of children in a family: the father's child list, then the mother's,
+    // then anyone else, so that each child's list of brothers and sisters reads as before.
+    for (size_t f = 0; f < plan_.families.size(); ++f) {
+        PlannedFamily& fam = plan_.families[f];
+        const std::vector<int>& m = members_[f];
+        std::vector<int> ordered;
+        ordered.reserve(m.size());
+        for (int parent : {fam.husband, fam.wife}) {
+            if (parent < 0)
+                continue;
+            const std::vector<QString> kids = plan_.people[static_cast<size_t>(parent)].children;
+            for (const QString& name : kids) {
+                const int c = resolve(name);
+                if (c >= 0 && contains(m, c) && !contains(ordered, c))
+                    ordered.push_back(c);
+            }
+        }
+        for (int c : m)
+            if (!contains(ordered, c))
+                ordered.push_back(c);
+        fam.children = std::move(ordered);
+    }
+
+    // Brothers and sisters that no family of parents already joins.
+    QSet<quint64> related, joined;
+    std::vector<std::vector<int>> open(plan_.people.size());
+    for (int p = 0; p < recorded; ++p) {
+        const std::vector<QString> sibs = plan_.people[static_cast<size_t>(p)].siblings;
+        for (const QString& name : sibs) {
+            const int q = resolve(name);
+            if (q < 0 || q == p)
+                continue;
+            related.insert(pairKey(p, q));
+            if (open.size() < plan_.people.size())
+                open.resize(plan_.people.size());
+            const int bp = birthFamily_[static_cast<size_t>(p)];
+            if (bp >= 0 && bp == birthFamily_[static_cast<size_t>(q)])
+                continue;
+            if (!contains(open[static_cast<size_t>(p)], q))
+                open[static_cast<size_t>(p)].push_back(q);
+            if (!contains(open[static_cast<size_t>(q)], p))
+                open[static_cast<size_t>(q)].push_back(p);
+        }
+    }
+    for (size_t p = 0; p < open.size(); ++p) {
+        for (int q : open[p]) {
+            if (joined.contains(pairKey(static_cast<int>(p), q)))
+                continue;
+            // A group as large as the recorded relations allow: everyone in it is recorded
+            // as brother or sister of everyone else, so the group adds no relation.
+            std::vector<int> group{static_cast<int>(p)};
+            for (int r : open[p]) {
+                if (joined.contains(pairKey(static_cast<int>(p), r)))
+                    continue;
+                bool fits = true;
+                for (size_t g = 1; g < group.size() && fits; ++g)
+                    fits = related.contains(pairKey(group[g], r));
+                if (fits)
+                    group.push_back(r);
+            }
+            for (size_t a = 0; a < group.size(); ++a)
+                for (size_t b = a + 1; b < group.size(); ++b)
+                    joined.insert(pairKey(group[a], group[b]));
+            const int f = newFamily(-1, -1);
+            plan_.families[static_cast<size_t>(f)].children = group;
+            for (int g : group) {
+                if (birthFamily_[static_cast<size_t>(g)] < 0)
+                    birthFamily_[static_cast<size_t>(g)] = f;
+                else
+                    plan_.childOf[static_cast<size_t>(g)].push_back(f);
+            }
+        }
+    }
+
+    // Pointers back: the birth family first; every partner of a family points to it.
+    for (size_t c = 0; c < plan_.people.size(); ++c)
+        if (birthFamily_[c] >= 0)
+            plan_.childOf[c].insert(plan_.childOf[c].begin(), birthFamily_[c]);
+    for (size_t f = 0; f < plan_.families.size(); ++f)
+        for (int p : {plan_.families[f].husband, plan_.families[f].wife})
+            if (p >= 0 && !contains(plan_.partnerIn[static_cast<size_t>(p)], static_cast<int>(f)))
+                plan_.partnerIn[static_cast<size_t>(p)].push_back(static_cast<int>(f));
+    return std::move(plan_);
+}
+
+} // namespace
+
+ExportPlan planExport(std::vector<PersonRow> rows)
+{
+    return Planner(std::move(rows)).run();
+}
+
+} // namespace gedcom

@@ -1,0 +1,189 @@
+#include "gedcom/FamilyFileWriter.h"
+
+#include "db/Database.h"
+#include "db/DateTest.h"
+#include "db/DbError.h"
+#include "db/Sql.h"
+#include "gedcom/GedcomError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace gedcom {
+namespace {
+
+QString uniqueTempPath(const QString& target)
+{
+    const QFileInfo fi(target);
+    for (;;) {
+        const QString candidate = fi.absolutePath() + QStringLiteral("/.%1.%2.part")
+                                      .arg(fi.fileName())
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+void syncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void removeTemp(const QString& tmp)
+{
+    QFile::remove(tmp);
+    QFile::remove(tmp + QStringLiteral("-journal"));
+}
+
+void moveIntoPlace(const QString& tmp, const QString& target, bool replace)
+{
+    const QByteArray from = QFile::encodeName(tmp);
+    const QByteArray to = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    int rc = 0;
+    if (replace) {
+        rc = ::rename(from.constData(), to.constData());
+    } else {
+        // Refuse a file that appeared meanwhile instead of overwriting it.
+        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            rc = ::link(from.constData(), to.constData());
+            if (rc == 0)
+                ::unlink(from.constData());
+        }
+    }
+    if (rc != 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            throw GedcomError(QStringLiteral("The file '%1' already exists.").arg(QDir::toNativeSeparators(target)));
+        throw GedcomError(QStringLiteral("The family file '%1' could not be put in place: %2.")
+                              .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(strerror(err))));
+    }
+}
+
+void bindDate(Statement& st, int column, const DateCell& d)
+{
+    if (d.date.isValid())
+        st.bindText(column + 1, datetest::storage(d.date));
+    else if (!d.text.isNull())
+        st.bindText(column + 1, d.text);
+}
+
+void bindText(Statement& st, int column, const QString& s)
+{
+    if (!s.isNull())
+        st.bindText(column + 1, s);
+}
+
+} // namespace
+
+void checkTarget(const QString& target, bool replaceExisting)
+{
+    const QFileInfo fi(target);
+    const QString shown = QDir::toNativeSeparators(target);
+    if (target.isEmpty())
+        throw GedcomError(QStringLiteral("No family file name was given."));
+    if (!QFileInfo(fi.absolutePath()).isDir())
+        throw GedcomError(QStringLiteral("The folder of '%1' does not exist.").arg(shown));
+    if (!fi.exists() && !fi.isSymLink())
+        return;
+    if (!replaceExisting)
+        throw GedcomError(QStringLiteral("The file '%1' already exists.").arg(shown));
+    if (fi.isDir())
+        throw GedcomError(QStringLiteral("'%1' is a folder.").arg(shown));
+    // A family open in a program holds its lock; replacing the file under it would lose
+    // everything that program writes afterwards.
+    const int fd = ::open(QFile::encodeName(fi.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        if (locked)
+            throw GedcomError(QStringLiteral("The family file '%1' is open in a program and cannot be replaced.").arg(shown));
+    }
+}
+
+void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, const WriteOptions& options,
+                     const GedcomProgress& progress)
+{
+    checkTarget(target, options.replaceExisting);
+    const QString tmp = uniqueTempPath(target);
+    auto tick = [&](int percent) {
+        if (progress && !progress(percent, QStringLiteral("Writing the family file")))
+            throw GedcomError::cancel();
+    };
+    try {
+        auto db = Database::CreateDatabase(tmp, false);
+        sqlite3* h = db->handle();
+        // The temporary file is thrown away on any failure, so it needs no journal, and
+        // it is synced once, whole, before it takes the target's name.
+        execSql(h, QStringLiteral("PRAGMA journal_mode=OFF"));
+        execSql(h, QStringLiteral("PRAGMA synchronous=OFF"));
+        execSql(h, QStringLiteral("PRAGMA cache_size=-65536"));
+        execSql(h, QStringLiteral("PRAGMA temp_store=MEMORY"));
+        QStringList cols, marks;
+        for (int i = 0; i < schema::ColumnCount; ++i) {
+            cols << schema::columnName(i);
+            marks << QStringLiteral("?%1").arg(i + 1);
+        }
+        execSql(h, QStringLiteral("BEGIN"));
+        {
+            Statement ins(h, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
+                                 .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            const size_t step = std::max<size_t>(1, rows.size() / 50);
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const PersonRow& p = rows[r];
+                bindText(ins, schema::Name, p.name);
+                bindText(ins, schema::Sex, p.sex);
+                bindDate(ins, schema::BirthDay, p.birthDay);
+                bindText(ins, schema::BornPlace, p.bornPlace);
+                bindDate(ins, schema::DeathDay, p.deathDay);
+                bindText(ins, schema::DeadPlace, p.deadPlace);
+                bindText(ins, schema::Remark, p.remark);
+                bindText(ins, schema::Father, p.father);
+                bindText(ins, schema::Mother, p.mother);
+                for (int k = 1; k <= schema::MaxSpouses; ++k) {
+                    bindText(ins, schema::spouseColumn(k), p.spouses[static_cast<size_t>(k - 1)]);
+                    bindDate(ins, schema::marriageStartColumn(k), p.marriageStart[static_cast<size_t>(k - 1)]);
+                    bindDate(ins, schema::marriageEndColumn(k), p.marriageEnd[static_cast<size_t>(k - 1)]);
+                }
+                for (size_t k = 0; k < p.children.size() && k < schema::MaxChildren; ++k)
+                    bindText(ins, schema::childColumn(static_cast<int>(k) + 1), p.children[k]);
+                for (size_t k = 0; k < p.siblings.size() && k < schema::MaxSiblings; ++k)
+                    bindText(ins, schema::siblingColumn(static_cast<int>(k) + 1), p.siblings[k]);
+                ins.exec();
+                if (r % step == 0)
+                    tick(static_cast<int>(r * 70 / std::max<size_t>(1, rows.size())));
+            }
+        }
+        execSql(h, QStringLiteral("COMMIT"));
+        tick(70);
+        db->BuildIndexes();
+        tick(98);
+        db->Close();
+        syncPath(tmp, O_RDONLY);
+        moveIntoPlace(tmp, target, options.replaceExisting);
+        syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+        if (progress)
+            progress(100, QStringLiteral("Done")); // too late to cancel: the file is in place
+    } catch (const DbError& e) {
+        removeTemp(tmp);
+        throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
+                              .arg(QDir::toNativeSeparators(target), e.text()));
+    } catch (...) {
+        removeTemp(tmp);
+        throw;
+    }
+}
+
+} // namespace gedcom

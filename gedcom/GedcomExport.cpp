@@ -1,0 +1,258 @@
+#include "gedcom/GedcomExport.h"
+
+#include "db/Database.h"
+#include "db/DateTest.h"
+#include "db/NameLookups.h"
+#include "db/Schema.h"
+#include "db/Sql.h"
+#include "gedcom/ExportPlan.h"
+#include "gedcom/GedcomDate.h"
+#include "gedcom/GedcomError.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace gedcom {
+namespace {
+
+constexpr const char* kProgramVersion = "1.1";
+
+QString xrefOfPerson(int i) { return QStringLiteral("I%1").arg(i + 1); }
+QString xrefOfFamily(int f) { return QStringLiteral("F%1").arg(f + 1); }
+
+// "given /surname/", the surname as SurnameOf takes it: the last word.
+QString gedcomName(const QString& name)
+{
+    const QString surname = SurnameOf(name);
+    if (surname == name)
+        return QStringLiteral("/%1/").arg(name);
+    return name.left(name.size() - surname.size()) + QStringLiteral(" /") + surname.mid(1) + QLatin1Char('/');
+}
+
+QString gedcomSex(const QString& sex, GedcomVersion v)
+{
+    if (sex.compare(QLatin1String("Male"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("M");
+    if (sex.compare(QLatin1String("Female"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("F");
+    if (sex.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 && v == GedcomVersion::V70)
+        return QStringLiteral("X");
+    return sex.trimmed().isEmpty() ? QString() : QStringLiteral("U");
+}
+
+void writeDate(GedcomWriter& w, int level, const DateCell& d, GedcomVersion v)
+{
+    if (d.date.isValid()) {
+        w.plain(level, QLatin1StringView("DATE"), formatDate(d.date));
+    } else if (!d.text.trimmed().isEmpty()) {
+        // Text in a date column (from files other programs wrote) stays text: a date phrase.
+        if (v == GedcomVersion::V551) {
+            w.plain(level, QLatin1StringView("DATE"), QStringLiteral("(%1)").arg(d.text.trimmed()));
+        } else {
+            w.plain(level, QLatin1StringView("DATE"));
+            w.plain(level + 1, QLatin1StringView("PHRASE"), d.text.trimmed());
+        }
+    }
+}
+
+void writeEvent(GedcomWriter& w, QLatin1StringView tag, const DateCell& date, const QString& place, GedcomVersion v)
+{
+    const bool hasPlace = !place.trimmed().isEmpty();
+    if (date.isNull() && !hasPlace)
+        return;
+    w.plain(1, tag);
+    writeDate(w, 2, date, v);
+    if (hasPlace)
+        w.plain(2, QLatin1StringView("PLAC"), place);
+}
+
+void writeHeader(GedcomWriter& w, GedcomVersion v, const QString& fileName)
+{
+    w.record(QString(), QLatin1StringView("HEAD"));
+    if (v == GedcomVersion::V70) {
+        w.plain(1, QLatin1StringView("GEDC"));
+        w.plain(2, QLatin1StringView("VERS"), QStringLiteral("7.0"));
+    }
+    w.plain(1, QLatin1StringView("SOUR"), QStringLiteral("LINEARY"));
+    w.plain(2, QLatin1StringView("VERS"), QLatin1String(kProgramVersion));
+    w.plain(2, QLatin1StringView("NAME"), QStringLiteral("Lineary"));
+    w.plain(1, QLatin1StringView("DATE"), formatDate(QDate::currentDate()));
+    if (v == GedcomVersion::V551) {
+        w.pointer(1, QLatin1StringView("SUBM"), QStringLiteral("U1"));
+        if (!fileName.isEmpty())
+            w.plain(1, QLatin1StringView("FILE"), fileName);
+        w.plain(1, QLatin1StringView("GEDC"));
+        w.plain(2, QLatin1StringView("VERS"), QStringLiteral("5.5.1"));
+        w.plain(2, QLatin1StringView("FORM"), QStringLiteral("LINEAGE-LINKED"));
+        w.plain(1, QLatin1StringView("CHAR"), QStringLiteral("UTF-8"));
+        w.record(QStringLiteral("U1"), QLatin1StringView("SUBM"));
+        w.plain(1, QLatin1StringView("NAME"), QStringLiteral("Lineary user"));
+    }
+}
+
+DateCell dateCell(const Statement& st, int i)
+{
+    DateCell d;
+    if (st.columnIsNull(i))
+        return d;
+    const QString text = st.columnText(i);
+    if (auto v = datetest::fromValue(text))
+        d.date = *v;
+    else
+        d.text = text;
+    return d;
+}
+
+} // namespace
+
+std::optional<GedcomVersion> parseVersion(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t == QLatin1String("5.5.1"))
+        return GedcomVersion::V551;
+    if (t == QLatin1String("7.0") || t == QLatin1String("7"))
+        return GedcomVersion::V70;
+    return std::nullopt;
+}
+
+QString versionName(GedcomVersion v) { return v == GedcomVersion::V70 ? QStringLiteral("7.0") : QStringLiteral("5.5.1"); }
+
+QString ExportReport::toText() const
+{
+    QString t = QStringLiteral("Exported %1 people and %2 families to %3 (GEDCOM %4).\n")
+                    .arg(people)
+                    .arg(families)
+                    .arg(QDir::toNativeSeparators(target), versionName(version));
+    if (namesWithoutRecord > 0)
+        t += QStringLiteral("%1 relatives are named in the records but have no record of their own; each is written as a "
+                            "person with the name only.\n")
+                 .arg(namesWithoutRecord);
+    return t;
+}
+
+std::vector<PersonRow> readFamilyRows(Database& db)
+{
+    QStringList cols;
+    for (int i = 0; i < schema::ColumnCount; ++i)
+        cols << (db.presentColumns().contains(schema::columnName(i)) ? schema::columnName(i) : QStringLiteral("NULL"));
+    Statement st(db.handle(), QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(cols.join(QLatin1Char(','))));
+    std::vector<PersonRow> rows;
+    auto text = [&](int i) { return st.columnIsNull(i) ? QString() : st.columnText(i); };
+    while (st.step()) {
+        PersonRow p;
+        p.name = text(schema::Name);
+        p.sex = text(schema::Sex);
+        p.birthDay = dateCell(st, schema::BirthDay);
+        p.bornPlace = text(schema::BornPlace);
+        p.deathDay = dateCell(st, schema::DeathDay);
+        p.deadPlace = text(schema::DeadPlace);
+        p.remark = text(schema::Remark);
+        p.father = text(schema::Father);
+        p.mother = text(schema::Mother);
+        for (int k = 1; k <= schema::MaxSpouses; ++k) {
+            p.spouses[static_cast<size_t>(k - 1)] = text(schema::spouseColumn(k));
+            p.marriageStart[static_cast<size_t>(k - 1)] = dateCell(st, schema::marriageStartColumn(k));
+            p.marriageEnd[static_cast<size_t>(k - 1)] = dateCell(st, schema::marriageEndColumn(k));
+        }
+        // A group ends at its first Null slot, as every reader of the file takes it.
+        for (int k = 1; k <= schema::MaxChildren && !st.columnIsNull(schema::childColumn(k)); ++k)
+            p.children.push_back(text(schema::childColumn(k)));
+        for (int k = 1; k <= schema::MaxSiblings && !st.columnIsNull(schema::siblingColumn(k)); ++k)
+            p.siblings.push_back(text(schema::siblingColumn(k)));
+        rows.push_back(std::move(p));
+    }
+    return rows;
+}
+
+QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QString& fileName, ExportReport& report,
+                      const GedcomProgress& progress)
+{
+    const ExportPlan plan = planExport(std::move(rows));
+    report.version = v;
+    report.people = static_cast<int>(plan.people.size());
+    report.families = static_cast<int>(plan.families.size());
+    report.namesWithoutRecord = plan.namesWithoutRecord;
+
+    GedcomWriter w(v);
+    writeHeader(w, v, fileName);
+    const size_t total = plan.people.size() + plan.families.size();
+    const size_t step = std::max<size_t>(1, total / 50);
+    size_t done = 0;
+    auto tick = [&] {
+        if (++done % step == 0 && progress && !progress(static_cast<int>(done * 95 / std::max<size_t>(1, total)), QStringLiteral("Writing GEDCOM")))
+            throw GedcomError::cancel();
+    };
+    for (size_t i = 0; i < plan.people.size(); ++i) {
+        const PersonRow& p = plan.people[i];
+        w.record(xrefOfPerson(static_cast<int>(i)), QLatin1StringView("INDI"));
+        if (!p.name.isEmpty())
+            w.plain(1, QLatin1StringView("NAME"), gedcomName(p.name));
+        const QString sex = gedcomSex(p.sex, v);
+        if (!sex.isEmpty())
+            w.plain(1, QLatin1StringView("SEX"), sex);
+        writeEvent(w, QLatin1StringView("BIRT"), p.birthDay, p.bornPlace, v);
+        writeEvent(w, QLatin1StringView("DEAT"), p.deathDay, p.deadPlace, v);
+        if (!p.remark.isEmpty())
+            w.text(1, QLatin1StringView("NOTE"), p.remark);
+        for (int f : plan.childOf[i])
+            w.pointer(1, QLatin1StringView("FAMC"), xrefOfFamily(f));
+        for (int f : plan.partnerIn[i])
+            w.pointer(1, QLatin1StringView("FAMS"), xrefOfFamily(f));
+        tick();
+    }
+    for (size_t f = 0; f < plan.families.size(); ++f) {
+        const PlannedFamily& fam = plan.families[f];
+        w.record(xrefOfFamily(static_cast<int>(f)), QLatin1StringView("FAM"));
+        if (fam.husband >= 0)
+            w.pointer(1, QLatin1StringView("HUSB"), xrefOfPerson(fam.husband));
+        if (fam.wife >= 0)
+            w.pointer(1, QLatin1StringView("WIFE"), xrefOfPerson(fam.wife));
+        for (int c : fam.children)
+            w.pointer(1, QLatin1StringView("CHIL"), xrefOfPerson(c));
+        if (fam.couple) {
+            if (fam.start.isNull()) {
+                w.plain(1, QLatin1StringView("MARR"), QStringLiteral("Y"));
+            } else {
+                w.plain(1, QLatin1StringView("MARR"));
+                writeDate(w, 2, fam.start, v);
+            }
+            if (!fam.end.isNull()) {
+                // The file does not say how a marriage ended; the event says just that it did.
+                w.plain(1, QLatin1StringView("EVEN"));
+                w.plain(2, QLatin1StringView("TYPE"), QStringLiteral("End of marriage"));
+                writeDate(w, 2, fam.end, v);
+            }
+        }
+        tick();
+    }
+    w.record(QString(), QLatin1StringView("TRLR"));
+    return std::move(w.bytes());
+}
+
+ExportReport exportGedcomFile(Database& db, const QString& target, GedcomVersion version, bool replaceExisting,
+                              const GedcomProgress& progress)
+{
+    const QFileInfo fi(target);
+    const QString shown = QDir::toNativeSeparators(target);
+    if (fi.exists() && !replaceExisting)
+        throw GedcomError(QStringLiteral("The file '%1' already exists.").arg(shown));
+    if (fi.isDir())
+        throw GedcomError(QStringLiteral("'%1' is a folder.").arg(shown));
+    ExportReport report;
+    report.target = target;
+    if (progress && !progress(0, QStringLiteral("Reading the family")))
+        throw GedcomError::cancel();
+    QByteArray bytes = exportRows(readFamilyRows(db), version, fi.fileName(), report, progress);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw GedcomError(QStringLiteral("The file '%1' cannot be written: %2.").arg(shown, out.errorString()));
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        throw GedcomError(QStringLiteral("The file '%1' could not be written: %2.").arg(shown, out.errorString()));
+    if (progress)
+        progress(100, QStringLiteral("Done"));
+    return report;
+}
+
+} // namespace gedcom

@@ -1,0 +1,751 @@
+#include "gedcom/GedcomImport.h"
+
+#include "gedcom/FamilyFileWriter.h"
+#include "gedcom/GedcomDate.h"
+#include "gedcom/GedcomError.h"
+#include "gedcom/GedcomEvents.h"
+#include "gedcom/GedcomReader.h"
+#include "gedcom/GedcomText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <optional>
+
+namespace gedcom {
+namespace {
+
+// What goes into the remarks, by kind, as the report counts it.
+namespace kept {
+const QString Date = QStringLiteral("dates that are no exact day of the Gregorian calendar");
+const QString FurtherEvent = QStringLiteral("further births and deaths");
+const QString OtherEvent = QStringLiteral("other events and facts");
+const QString FurtherName = QStringLiteral("further names");
+const QString EventDetail = QStringLiteral("notes and details of births and deaths");
+const QString ExtraSpouse = QStringLiteral("spouses beyond the fifth");
+const QString ExtraChild = QStringLiteral("children beyond the fifteenth");
+const QString ExtraSibling = QStringLiteral("brothers and sisters beyond the fifteenth");
+const QString OtherParents = QStringLiteral("further parents (adoptive, foster and other families)");
+const QString FamilyEvent = QStringLiteral("family events, details and notes");
+const QString Remarriage = QStringLiteral("further marriages to the same spouse");
+} // namespace kept
+
+// One line for the remarks; a note pointer is resolved once every note record is known.
+struct Line {
+    const QString* kind;
+    QString text;
+    QString noteRef;  // xref of a NOTE/SNOTE record whose text follows `text`
+};
+
+struct FamilyLine {
+    const QString* kind;
+    QString label;  // "Marriage"; " with <spouse>" is added per partner
+    QString rest;
+    QString noteRef;
+};
+
+struct Indi {
+    QString xref;
+    QString rawName;
+    QString sex;
+    QDate birth, death;
+    QString bornPlace, deadPlace;
+    std::optional<int> birthYear;
+    std::vector<std::pair<QString, bool>> notes;  // text, or a record xref when the bool is set
+    std::vector<Line> lines;
+    std::vector<std::pair<QString, QString>> famc;  // xref, pedigree
+    std::vector<QString> fams;
+    QString name;
+};
+
+struct Fam {
+    QString xref;
+    QString husbRef, wifeRef;
+    std::vector<QString> childRefs;
+    QDate start, end;
+    std::vector<FamilyLine> lines;
+    int husb = -1, wife = -1;
+    std::vector<int> children;
+};
+
+bool isVoid(const QString& ptr) { return ptr == QLatin1String("VOID"); }
+
+QString noteRefOf(const QString& value)
+{
+    if (value.size() >= 3 && value.front() == QLatin1Char('@') && value.back() == QLatin1Char('@')
+        && !QStringView(value).mid(1, value.size() - 2).contains(QLatin1Char('@')) && value[1] != QLatin1Char('#'))
+        return value.mid(1, value.size() - 2);
+    return {};
+}
+
+// "John /Smith/ Jr." -> "John Smith Jr.": the slashes go, and a blank takes a slash's
+// place only where two words would otherwise run together.
+QString personName(const GedcomNode& nameNode)
+{
+    QString v = nameNode.value;
+    if (v.trimmed().isEmpty()) {
+        QStringList parts;
+        for (const char* t : {"NPFX", "GIVN", "SPFX", "SURN", "NSFX"}) {
+            const QString p = nameNode.childValue(QLatin1StringView(t)).trimmed();
+            if (!p.isEmpty())
+                parts << p;
+        }
+        v = parts.join(QLatin1Char(' '));
+    }
+    QString out;
+    out.reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        if (c == QLatin1Char('/')) {
+            if (!out.isEmpty() && !out.back().isSpace() && i + 1 < v.size() && !v[i + 1].isSpace() && v[i + 1] != QLatin1Char('/'))
+                out += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n'))
+            out += QLatin1Char(' ');
+        else
+            out += c;
+    }
+    return out.trimmed();
+}
+
+QString insertBeforeSurname(const QString& name, const QString& tag)
+{
+    const qsizetype blank = name.lastIndexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return tag + QLatin1Char(' ') + name;
+    return name.left(blank) + QLatin1Char(' ') + tag + name.mid(blank);
+}
+
+QString sexValue(const QString& v)
+{
+    const QString s = v.trimmed().toUpper();
+    if (s == QLatin1String("M") || s == QLatin1String("MALE"))
+        return QStringLiteral("Male");
+    if (s == QLatin1String("F") || s == QLatin1String("FEMALE"))
+        return QStringLiteral("Female");
+    if (s.isEmpty() || s == QLatin1String("U"))
+        return {};
+    return v.trimmed();
+}
+
+bool isBirthPedigree(const QString& pedi)
+{
+    const QString p = pedi.trimmed();
+    return p.isEmpty() || p.compare(QLatin1String("birth"), Qt::CaseInsensitive) == 0;
+}
+
+QString pedigreeLabel(const QString& pedi)
+{
+    const QString p = pedi.trimmed().toLower();
+    if (p == QLatin1String("adopted"))
+        return QStringLiteral("Adopted child of");
+    if (p == QLatin1String("foster"))
+        return QStringLiteral("Foster child of");
+    if (p == QLatin1String("sealing"))
+        return QStringLiteral("Sealed child of");
+    return QStringLiteral("Also child of");
+}
+
+// The end of a marriage this program writes: an event that says what it is.
+bool isMarriageEnd(const GedcomNode& n)
+{
+    return n.tag == QLatin1String("EVEN")
+        && n.childValue(QLatin1StringView("TYPE")).trimmed().compare(QLatin1String("End of marriage"), Qt::CaseInsensitive) == 0;
+}
+
+class Mapper {
+public:
+    explicit Mapper(ImportReport& report) : report_(report) {}
+
+    void record(const GedcomNode& r)
+    {
+        if (r.tag == QLatin1String("INDI"))
+            individual(r);
+        else if (r.tag == QLatin1String("FAM"))
+            family(r);
+        else if (r.tag == QLatin1String("NOTE") || r.tag == QLatin1String("SNOTE"))
+            noteRecords_.insert(r.xref, r.value);
+        else if (r.tag != QLatin1String("HEAD") && r.tag != QLatin1String("TRLR"))
+            ++report_.recordsSkipped[r.tag];
+    }
+
+    std::vector<PersonRow> finish();
+
+private:
+    void individual(const GedcomNode& r);
+    void family(const GedcomNode& r);
+    void birthOrDeath(Indi& p, const std::vector<const GedcomNode*>& events, bool birth);
+    void addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes);
+    QString noteText(const QString& text, bool isRef);
+    void nameUnique();
+    int resolveIndi(const QString& ref);
+    int resolveFam(const QString& ref);
+
+    ImportReport& report_;
+    std::vector<Indi> indis_;
+    std::vector<Fam> fams_;
+    QHash<QString, QString> noteRecords_;
+    QSet<QString> usedNotes_;
+    QHash<QString, int> indiByRef_, famByRef_;
+    QHash<QString, int> indiByFoldedRef_, famByFoldedRef_;
+    int unresolved_ = 0;
+    QString firstUnresolved_;
+};
+
+void Mapper::addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes)
+{
+    for (const QString& n : notes) {
+        const QString ref = noteRefOf(n);
+        lines.push_back(Line{&kind, label + QStringLiteral(" note: ") + (ref.isEmpty() ? n : QString()), ref});
+    }
+}
+
+void Mapper::individual(const GedcomNode& r)
+{
+    Indi p;
+    p.xref = r.xref;
+    bool named = false, sexed = false;
+    std::vector<const GedcomNode*> births, deaths;
+    for (const GedcomNode& c : r.children) {
+        const QString& t = c.tag;
+        if (t == QLatin1String("NAME")) {
+            const QString n = personName(c);
+            if (!named && !n.isEmpty()) {
+                named = true;
+                p.rawName = n;
+                const QString nick = c.childValue(QLatin1StringView("NICK")).trimmed();
+                if (!nick.isEmpty() && !n.contains(nick))
+                    p.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Nickname: ") + nick, {}});
+            } else if (!n.isEmpty()) {
+                const QString type = c.childValue(QLatin1StringView("TYPE")).trimmed();
+                p.lines.push_back(Line{&kept::FurtherName,
+                                       QStringLiteral("Also known as") + (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type.toLower()))
+                                           + QStringLiteral(": ") + n,
+                                       {}});
+            }
+            for (const GedcomNode& nc : c.children) {
+                if (nc.tag == QLatin1String("NOTE") || nc.tag == QLatin1String("SNOTE"))
+                    addNotesAsLines(p.lines, kept::FurtherName, QStringLiteral("Name"), {nc.value});
+                else if (nc.tag == QLatin1String("TRAN") || nc.tag == QLatin1String("ROMN") || nc.tag == QLatin1String("FONE"))
+                    p.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Name also written: ") + personName(nc), {}});
+                else if (nc.tag != QLatin1String("GIVN") && nc.tag != QLatin1String("SURN") && nc.tag != QLatin1String("NPFX")
+                         && nc.tag != QLatin1String("SPFX") && nc.tag != QLatin1String("NSFX") && nc.tag != QLatin1String("NICK")
+                         && nc.tag != QLatin1String("TYPE"))
+                    ++report_.notImported[nc.tag];
+            }
+        } else if (t == QLatin1String("SEX")) {
+            if (!sexed) {
+                sexed = true;
+                p.sex = sexValue(c.value);
+            }
+        } else if (t == QLatin1String("BIRT")) {
+            births.push_back(&c);
+        } else if (t == QLatin1String("DEAT")) {
+            deaths.push_back(&c);
+        } else if (t == QLatin1String("NOTE") || t == QLatin1String("SNOTE")) {
+            const QString ref = noteRefOf(c.value);
+            p.notes.emplace_back(ref.isEmpty() ? c.value : ref, !ref.isEmpty());
+            for (const GedcomNode& nc : c.children)
+                ++report_.notImported[nc.tag];
+        } else if (t == QLatin1String("FAMC")) {
+            const QString ref = c.pointer();
+            if (!ref.isEmpty() && !isVoid(ref))
+                p.famc.emplace_back(ref, c.childValue(QLatin1StringView("PEDI")));
+            for (const GedcomNode& nc : c.children)
+                if (nc.tag != QLatin1String("PEDI"))
+                    ++report_.notImported[QStringLiteral("FAMC.") + nc.tag];
+        } else if (t == QLatin1String("FAMS")) {
+            const QString ref = c.pointer();
+            if (!ref.isEmpty() && !isVoid(ref))
+                p.fams.push_back(ref);
+            for (const GedcomNode& nc : c.children)
+                ++report_.notImported[QStringLiteral("FAMS.") + nc.tag];
+        } else if (const QString label = individualEventLabel(t); !label.isEmpty()) {
+            const EventText e = describeEvent(label, c, true, true, report_.notImported);
+            p.lines.push_back(Line{&kept::OtherEvent, e.label + QStringLiteral(": ") + (e.parts.isEmpty() ? QStringLiteral("yes") : e.parts), {}});
+            addNotesAsLines(p.lines, kept::OtherEvent, e.label, e.notes);
+        } else {
+            ++report_.notImported[t];
+        }
+    }
+    birthOrDeath(p, births, true);
+    birthOrDeath(p, deaths, false);
+    indis_.push_back(std::move(p));
+}
+
+void Mapper::birthOrDeath(Indi& p, const std::vector<const GedcomNode*>& events, bool birth)
+{
+    if (events.empty())
+        return;
+    const QString label = birth ? QStringLiteral("Birth") : QStringLiteral("Death");
+    // The columns take the first event that names an exact day, else the first event.
+    const GedcomNode* primary = events.front();
+    std::optional<QDate> day;
+    for (const GedcomNode* e : events) {
+        if (const GedcomNode* d = e->child(QLatin1StringView("DATE")))
+            if ((day = exactDate(d->value))) {
+                primary = e;
+                break;
+            }
+    }
+    QString place = primary->childValue(QLatin1StringView("PLAC")).trimmed();
+    (birth ? p.birth : p.death) = day ? *day : QDate();
+    if (!place.isEmpty())
+        (birth ? p.bornPlace : p.deadPlace) = place;
+
+    const GedcomNode* dateNode = primary->child(QLatin1StringView("DATE"));
+    const QString shownDate = dateNode ? dateText(*dateNode) : QString();
+    if (birth) {
+        if (day)
+            p.birthYear = day->year();
+        else if (dateNode)
+            p.birthYear = yearIn(dateNode->value);
+    }
+    if (dateNode && !shownDate.isEmpty() && (!day || shownDate != dateNode->value.trimmed()))
+        p.lines.push_back(Line{&kept::Date, label + QStringLiteral(" date: ") + shownDate, {}});
+    const EventText rest = describeEvent(label, *primary, false, false, report_.notImported);
+    if (!rest.parts.isEmpty() || rest.label != label)
+        p.lines.push_back(Line{&kept::EventDetail, rest.label + QStringLiteral(": ") + (rest.parts.isEmpty() ? QStringLiteral("yes") : rest.parts), {}});
+    else if (!day && shownDate.isEmpty() && place.isEmpty())
+        p.lines.push_back(Line{&kept::EventDetail, label + QStringLiteral(": yes"), {}}); // known to have happened, no more
+    addNotesAsLines(p.lines, kept::EventDetail, label, rest.notes);
+
+    for (const GedcomNode* e : events) {
+        if (e == primary)
+            continue;
+        const EventText t = describeEvent(label, *e, true, true, report_.notImported);
+        p.lines.push_back(Line{&kept::FurtherEvent, t.label + QStringLiteral(": ") + (t.parts.isEmpty() ? QStringLiteral("yes") : t.parts), {}});
+        addNotesAsLines(p.lines, kept::FurtherEvent, t.label, t.notes);
+    }
+}
+
+void Mapper::family(const GedcomNode& r)
+{
+    Fam f;
+    f.xref = r.xref;
+    std::vector<const GedcomNode*> marriages, ends;
+    for (const GedcomNode& c : r.children) {
+        const QString& t = c.tag;
+        if (t == QLatin1String("HUSB") || t == QLatin1String("WIFE")) {
+            QString& slot = t == QLatin1String("HUSB") ? f.husbRef : f.wifeRef;
+            const QString ref = c.pointer();
+            if (slot.isEmpty() && !ref.isEmpty() && !isVoid(ref))
+                slot = ref;
+            else if (!ref.isEmpty() && !isVoid(ref))
+                ++report_.notImported[QStringLiteral("FAM.") + t];
+        } else if (t == QLatin1String("CHIL")) {
+            const QString ref = c.pointer();
+            if (!ref.isEmpty() && !isVoid(ref))
+                f.childRefs.push_back(ref);
+        } else if (t == QLatin1String("MARR")) {
+            marriages.push_back(&c);
+        } else if (t == QLatin1String("DIV") || t == QLatin1String("ANUL") || isMarriageEnd(c)) {
+            ends.push_back(&c);
+        } else if (t == QLatin1String("NOTE") || t == QLatin1String("SNOTE")) {
+            const QString ref = noteRefOf(c.value);
+            f.lines.push_back(FamilyLine{&kept::FamilyEvent, QStringLiteral("Family note"), ref.isEmpty() ? c.value : QString(), ref});
+        } else if (const QString label = familyEventLabel(t); !label.isEmpty()) {
+            const EventText e = describeEvent(label, c, true, true, report_.notImported);
+            f.lines.push_back(FamilyLine{&kept::FamilyEvent, e.label, e.parts.isEmpty() ? QStringLiteral("yes") : e.parts, {}});
+            for (const QString& n : e.notes)
+                f.lines.push_back(FamilyLine{&kept::FamilyEvent, e.label + QStringLiteral(" note"), noteRefOf(n).isEmpty() ? n : QString(), noteRefOf(n)});
+        } else {
+            ++report_.notImported[t];
+        }
+    }
+
+    // Start and end columns take the first event naming an exact day; the rest is told in words.
+    auto pick = [](const std::vector<const GedcomNode*>& events, QDate& into) -> const GedcomNode* {
+        for (const GedcomNode* e : events)
+            if (const GedcomNode* d = e->child(QLatin1StringView("DATE")))
+                if (auto day = exactDate(d->value)) {
+                    into = *day;
+                    return e;
+                }
+        return nullptr;
+    };
+    const GedcomNode* startEvent = pick(marriages, f.start);
+    const GedcomNode* endEvent = pick(ends, f.end);
+    for (size_t k = 0; k < marriages.size(); ++k) {
+        const GedcomNode* m = marriages[k];
+        const bool inColumn = m == startEvent;
+        const EventText e = describeEvent(QStringLiteral("Marriage"), *m, !inColumn, true, report_.notImported);
+        const GedcomNode* d = m->child(QLatin1StringView("DATE"));
+        const bool dated = d && !dateText(*d).isEmpty();
+        if (inColumn && dateText(*d) != d->value.trimmed())
+            f.lines.push_back(FamilyLine{&kept::Date, QStringLiteral("Marriage date"), dateText(*d), {}});
+        const QString* kind = (k > 0 && !inColumn) ? &kept::Remarriage : (dated && !inColumn ? &kept::Date : &kept::FamilyEvent);
+        if (!e.parts.isEmpty() || e.label != QLatin1String("Marriage"))
+            f.lines.push_back(FamilyLine{kind, e.label, e.parts.isEmpty() ? QStringLiteral("yes") : e.parts, {}});
+        for (const QString& n : e.notes)
+            f.lines.push_back(FamilyLine{&kept::FamilyEvent, QStringLiteral("Marriage note"), noteRefOf(n).isEmpty() ? n : QString(), noteRefOf(n)});
+    }
+    for (const GedcomNode* e : ends) {
+        const bool inColumn = e == endEvent;
+        const bool ours = isMarriageEnd(*e);
+        const QString label = ours ? QStringLiteral("End of marriage") : familyEventLabel(e->tag);
+        EventText t = describeEvent(label, *e, !inColumn, true, report_.notImported);
+        if (ours)
+            t.label = label; // its TYPE says no more than the label
+        const GedcomNode* d = e->child(QLatin1StringView("DATE"));
+        const bool dated = d && !dateText(*d).isEmpty();
+        if (inColumn && dateText(*d) != d->value.trimmed())
+            f.lines.push_back(FamilyLine{&kept::Date, label + QStringLiteral(" date"), dateText(*d), {}});
+        QString rest = t.parts;
+        if (inColumn && !ours)
+            rest = rest.isEmpty() ? formatDate(f.end) : formatDate(f.end) + QStringLiteral(", ") + rest;
+        // A divorce in the end column still says that it was a divorce.
+        if (!rest.isEmpty())
+            f.lines.push_back(FamilyLine{dated && !inColumn ? &kept::Date : &kept::FamilyEvent, t.label, rest, {}});
+        else if (!inColumn)
+            f.lines.push_back(FamilyLine{&kept::FamilyEvent, t.label, QStringLiteral("yes"), {}});
+        for (const QString& n : t.notes)
+            f.lines.push_back(FamilyLine{&kept::FamilyEvent, label + QStringLiteral(" note"), noteRefOf(n).isEmpty() ? n : QString(), noteRefOf(n)});
+    }
+    fams_.push_back(std::move(f));
+}
+
+int Mapper::resolveIndi(const QString& ref)
+{
+    auto it = indiByRef_.constFind(ref);
+    if (it != indiByRef_.constEnd())
+        return *it;
+    // Cross-references are matched exactly; a file that changes their letter case
+    // between definition and use still means the same record.
+    auto f = indiByFoldedRef_.constFind(ref.toUpper());
+    if (f != indiByFoldedRef_.constEnd())
+        return *f;
+    if (unresolved_++ == 0)
+        firstUnresolved_ = ref;
+    return -1;
+}
+
+int Mapper::resolveFam(const QString& ref)
+{
+    auto it = famByRef_.constFind(ref);
+    if (it != famByRef_.constEnd())
+        return *it;
+    auto f = famByFoldedRef_.constFind(ref.toUpper());
+    if (f != famByFoldedRef_.constEnd())
+        return *f;
+    if (unresolved_++ == 0)
+        firstUnresolved_ = ref;
+    return -1;
+}
+
+QString Mapper::noteText(const QString& text, bool isRef)
+{
+    if (!isRef)
+        return text;
+    if (isVoid(text))
+        return QString(); // 7.0's "no note here"
+    auto it = noteRecords_.constFind(text);
+    if (it == noteRecords_.constEnd()) {
+        if (unresolved_++ == 0)
+            firstUnresolved_ = text;
+        return QStringLiteral("@%1@").arg(text);
+    }
+    usedNotes_.insert(text);
+    return *it;
+}
+
+void Mapper::nameUnique()
+{
+    QSet<QString> all, taken;
+    all.reserve(static_cast<qsizetype>(indis_.size()));
+    auto base = [](const Indi& p) {
+        return p.rawName.isEmpty() ? (p.xref.isEmpty() ? QStringLiteral("Unnamed") : QStringLiteral("Unnamed ") + p.xref)
+                                   : p.rawName;
+    };
+    for (const Indi& p : indis_)
+        all.insert(base(p).toCaseFolded());
+    taken.reserve(all.size());
+    for (Indi& p : indis_) {
+        const QString b = base(p);
+        QString name = b;
+        if (taken.contains(b.toCaseFolded())) {
+            auto free = [&](const QString& n) { const QString f = n.toCaseFolded(); return !taken.contains(f) && !all.contains(f); };
+            name.clear();
+            if (p.birthYear && free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear))))
+                name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear));
+            for (int k = 2; name.isEmpty(); ++k)
+                if (free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(k))))
+                    name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(k));
+        }
+        taken.insert(name.toCaseFolded());
+        p.name = name;
+        if (name != p.rawName)
+            report_.renames.push_back(Rename{p.xref, p.rawName, name});
+    }
+}
+
+std::vector<PersonRow> Mapper::finish()
+{
+    for (size_t i = 0; i < indis_.size(); ++i) {
+        if (!indis_[i].xref.isEmpty()) {
+            indiByRef_.insert(indis_[i].xref, static_cast<int>(i));
+            indiByFoldedRef_.insert(indis_[i].xref.toUpper(), static_cast<int>(i));
+        }
+    }
+    for (size_t i = 0; i < fams_.size(); ++i) {
+        if (!fams_[i].xref.isEmpty()) {
+            famByRef_.insert(fams_[i].xref, static_cast<int>(i));
+            famByFoldedRef_.insert(fams_[i].xref.toUpper(), static_cast<int>(i));
+        }
+    }
+    nameUnique();
+
+    // Each person's families, from both ends: the person's own pointers first, in their
+    // order, then families that name the person without a pointer back.
+    const size_t n = indis_.size();
+    std::vector<std::vector<int>> partnerIn(n), childIn(n);
+    std::vector<std::vector<QString>> pedigree(n);
+    for (size_t i = 0; i < n; ++i) {
+        for (const auto& [ref, pedi] : indis_[i].famc) {
+            const int f = resolveFam(ref);
+            if (f >= 0 && std::find(childIn[i].begin(), childIn[i].end(), f) == childIn[i].end()) {
+                childIn[i].push_back(f);
+                pedigree[i].push_back(pedi);
+            }
+        }
+        for (const QString& ref : indis_[i].fams) {
+            const int f = resolveFam(ref);
+            if (f >= 0 && std::find(partnerIn[i].begin(), partnerIn[i].end(), f) == partnerIn[i].end())
+                partnerIn[i].push_back(f);
+        }
+    }
+    for (size_t fi = 0; fi < fams_.size(); ++fi) {
+        Fam& f = fams_[fi];
+        const int fid = static_cast<int>(fi);
+        f.husb = f.husbRef.isEmpty() ? -1 : resolveIndi(f.husbRef);
+        f.wife = f.wifeRef.isEmpty() ? -1 : resolveIndi(f.wifeRef);
+        for (int p : {f.husb, f.wife})
+            if (p >= 0 && std::find(partnerIn[static_cast<size_t>(p)].begin(), partnerIn[static_cast<size_t>(p)].end(), fid)
+                              == partnerIn[static_cast<size_t>(p)].end())
+                partnerIn[static_cast<size_t>(p)].push_back(fid);
+        for (const QString& ref : f.childRefs) {
+            const int c = resolveIndi(ref);
+            if (c < 0 || std::find(f.children.begin(), f.children.end(), c) != f.children.end())
+                continue;
+            f.children.push_back(c);
+            auto& ci = childIn[static_cast<size_t>(c)];
+            if (std::find(ci.begin(), ci.end(), fid) == ci.end()) {
+                ci.push_back(fid);
+                pedigree[static_cast<size_t>(c)].push_back(QString());
+            }
+        }
+    }
+    // Children a family lists only from the child's side.
+    for (size_t i = 0; i < n; ++i)
+        for (int f : childIn[i]) {
+            auto& kids = fams_[static_cast<size_t>(f)].children;
+            if (std::find(kids.begin(), kids.end(), static_cast<int>(i)) == kids.end())
+                kids.push_back(static_cast<int>(i));
+        }
+
+    auto nameOf = [&](int i) { return indis_[static_cast<size_t>(i)].name; };
+    auto add = [&](PersonRow&, Indi& p, const QString& kind, const QString& text) { p.lines.push_back(Line{&kind, text, {}}); };
+
+    std::vector<PersonRow> rows(n);
+    for (size_t i = 0; i < n; ++i) {
+        Indi& p = indis_[i];
+        PersonRow& row = rows[i];
+        const int self = static_cast<int>(i);
+        row.name = p.name;
+        row.sex = p.sex;
+        row.birthDay.date = p.birth;
+        row.deathDay.date = p.death;
+        row.bornPlace = p.bornPlace;
+        row.deadPlace = p.deadPlace;
+
+        // Parents, brothers and sisters.
+        int birthFamily = -1;
+        for (size_t k = 0; k < childIn[i].size(); ++k)
+            if (isBirthPedigree(pedigree[i][k])) {
+                birthFamily = childIn[i][k];
+                break;
+            }
+        std::vector<int> siblings;
+        auto addSiblingsFrom = [&](const Fam& f) {
+            for (int c : f.children)
+                if (c != self && std::find(siblings.begin(), siblings.end(), c) == siblings.end())
+                    siblings.push_back(c);
+        };
+        if (birthFamily >= 0) {
+            const Fam& f = fams_[static_cast<size_t>(birthFamily)];
+            if (f.husb >= 0 && f.husb != self)
+                row.father = nameOf(f.husb);
+            if (f.wife >= 0 && f.wife != self)
+                row.mother = nameOf(f.wife);
+            addSiblingsFrom(f);
+        }
+        for (size_t k = 0; k < childIn[i].size(); ++k) {
+            const int fid = childIn[i][k];
+            if (fid == birthFamily)
+                continue;
+            const Fam& f = fams_[static_cast<size_t>(fid)];
+            if (f.husb < 0 && f.wife < 0 && isBirthPedigree(pedigree[i][k])) {
+                addSiblingsFrom(f); // a group of brothers and sisters without recorded parents
+                continue;
+            }
+            QStringList parents;
+            for (int q : {f.husb, f.wife})
+                if (q >= 0)
+                    parents << nameOf(q);
+            add(row, p, kept::OtherParents,
+                pedigreeLabel(pedigree[i][k]) + QStringLiteral(": ")
+                    + (parents.isEmpty() ? QStringLiteral("a family without parents") : parents.join(QStringLiteral(" and "))));
+        }
+        for (int s : siblings) {
+            if (row.siblings.size() < static_cast<size_t>(schema::MaxSiblings))
+                row.siblings.push_back(nameOf(s));
+            else
+                add(row, p, kept::ExtraSibling, QStringLiteral("Brother or sister: ") + nameOf(s));
+        }
+
+        // Spouses with their marriage dates, and the children.
+        int spouses = 0;
+        std::vector<int> spouseIds, children;
+        for (int fid : partnerIn[i]) {
+            const Fam& f = fams_[static_cast<size_t>(fid)];
+            const int other = f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
+            const QString with = other >= 0 && other != self ? QStringLiteral(" with ") + nameOf(other) : QString();
+            if (other >= 0 && other != self) {
+                const bool again = std::find(spouseIds.begin(), spouseIds.end(), other) != spouseIds.end();
+                if (again) {
+                    QStringList when;
+                    if (f.start.isValid())
+                        when << formatDate(f.start);
+                    if (f.end.isValid())
+                        when << QStringLiteral("ended ") + formatDate(f.end);
+                    add(row, p, kept::Remarriage,
+                        QStringLiteral("Married again") + with + QStringLiteral(": ")
+                            + (when.isEmpty() ? QStringLiteral("yes") : when.join(QStringLiteral(", "))));
+                } else if (spouses < schema::MaxSpouses) {
+                    row.spouses[static_cast<size_t>(spouses)] = nameOf(other);
+                    row.marriageStart[static_cast<size_t>(spouses)].date = f.start;
+                    row.marriageEnd[static_cast<size_t>(spouses)].date = f.end;
+                    ++spouses;
+                    spouseIds.push_back(other);
+                } else {
+                    QString text = QStringLiteral("Spouse: ") + nameOf(other);
+                    if (f.start.isValid())
+                        text += QStringLiteral(", married ") + formatDate(f.start);
+                    if (f.end.isValid())
+                        text += QStringLiteral(", ended ") + formatDate(f.end);
+                    add(row, p, kept::ExtraSpouse, text);
+                    spouseIds.push_back(other);
+                }
+            }
+            for (const FamilyLine& l : f.lines)
+                p.lines.push_back(Line{l.kind, l.label + with + QStringLiteral(": ") + l.rest, l.noteRef});
+            for (int c : f.children) {
+                if (c == self || std::find(children.begin(), children.end(), c) != children.end())
+                    continue;
+                children.push_back(c);
+                if (row.children.size() < static_cast<size_t>(schema::MaxChildren))
+                    row.children.push_back(nameOf(c));
+                else
+                    add(row, p, kept::ExtraChild, QStringLiteral("Child: ") + nameOf(c));
+            }
+        }
+
+        // Remarks: the person's notes, then every labelled line.
+        QStringList remark;
+        for (const auto& [text, isRef] : p.notes)
+            if (!(isRef && isVoid(text)))
+                remark << noteText(text, isRef);
+        for (const Line& l : p.lines) {
+            remark << (l.noteRef.isEmpty() ? l.text : l.text + noteText(l.noteRef, true));
+            ++report_.keptInRemarks[*l.kind];
+        }
+        if (!remark.isEmpty())
+            row.remark = remark.join(QLatin1Char('\n'));
+
+        report_.parentLinks += (row.father.isNull() ? 0 : 1) + (row.mother.isNull() ? 0 : 1);
+        report_.spouseLinks += spouses;
+        report_.childLinks += static_cast<int>(row.children.size());
+        report_.siblingLinks += static_cast<int>(row.siblings.size());
+    }
+    for (const Fam& f : fams_)
+        if (f.husb < 0 && f.wife < 0 && !f.lines.empty())
+            report_.notImported[QStringLiteral("events and notes of families without partners")] += static_cast<int>(f.lines.size());
+    report_.people = static_cast<int>(n);
+    report_.families = static_cast<int>(fams_.size());
+    int unusedNotes = 0;
+    for (auto it = noteRecords_.constBegin(); it != noteRecords_.constEnd(); ++it)
+        if (!usedNotes_.contains(it.key()))
+            ++unusedNotes;
+    if (unusedNotes > 0)
+        report_.recordsSkipped[QStringLiteral("NOTE records no person refers to")] = unusedNotes;
+    if (unresolved_ > 0)
+        report_.warnings << QStringLiteral("%1 pointer(s) lead to no record (the first: @%2@); those links were left out.")
+                                .arg(unresolved_)
+                                .arg(firstUnresolved_);
+    return rows;
+}
+
+} // namespace
+
+MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
+{
+    MappedFamily out;
+    ImportReport& report = out.report;
+    DecodedText decoded = decodeGedcomBytes(bytes);
+    report.encoding = decoded.encoding;
+    report.warnings << decoded.warnings;
+
+    GedcomReader reader(decoded.text);
+    GedcomNode record;
+    Mapper mapper(report);
+    if (!reader.readRecord(record) || record.tag != QLatin1String("HEAD"))
+        throw GedcomError(QStringLiteral("This is no GEDCOM file: it does not begin with a HEAD record."));
+    report.version = reader.version();
+    int count = 0;
+    bool trailer = false;
+    while (reader.readRecord(record)) {
+        if (record.tag == QLatin1String("TRLR")) {
+            trailer = true;
+            break;
+        }
+        mapper.record(record);
+        if (++count % 2000 == 0 && progress && !progress(reader.percentDone() * 6 / 10, QStringLiteral("Reading the GEDCOM file")))
+            throw GedcomError::cancel();
+    }
+    if (!trailer)
+        report.warnings << QStringLiteral("The file ends without its TRLR record; it may be incomplete.");
+    if (reader.continuationLines() > 0)
+        report.warnings << QStringLiteral("%1 line(s) without a level were read as the continuation of the line before.")
+                               .arg(reader.continuationLines());
+    if (reader.levelJumps() > 0)
+        report.warnings << QStringLiteral("%1 line(s) skip a level (the first at line %2); they were read as one level deeper than the line before.")
+                               .arg(reader.levelJumps())
+                               .arg(reader.firstLevelJumpLine());
+    if (progress && !progress(60, QStringLiteral("Linking the family")))
+        throw GedcomError::cancel();
+    out.rows = mapper.finish();
+    return out;
+}
+
+ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPath, const ImportOptions& options,
+                              const GedcomProgress& progress)
+{
+    checkTarget(familyPath, options.replaceExisting);
+    QFile in(gedcomPath);
+    if (!in.open(QIODevice::ReadOnly))
+        throw GedcomError(QStringLiteral("The GEDCOM file '%1' cannot be read: %2.").arg(QDir::toNativeSeparators(gedcomPath), in.errorString()));
+    const QByteArray bytes = in.readAll();
+    in.close();
+    MappedFamily mapped = mapGedcom(bytes, progress);
+    mapped.report.source = gedcomPath;
+    mapped.report.target = familyPath;
+    GedcomProgress writing;
+    if (progress)
+        writing = [&](int percent, const QString& phase) { return progress(70 + percent * 30 / 100, phase); };
+    writeFamilyFile(mapped.rows, familyPath, WriteOptions{options.replaceExisting}, writing);
+    return mapped.report;
+}
+
+} // namespace gedcom

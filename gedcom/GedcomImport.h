@@ -1,0 +1,38 @@
+#pragma once
+// GEDCOM 5.5.1 and 7.0 (and the older files people have) into a new family file.
+//
+// A person's Father and Mother come from the first family the person is a birth child
+// of; the spouses, with their marriage dates, and the children from the families the
+// person is a partner in; the brothers and sisters from the other children of the birth
+// family (and of families that hold children only). Each group keeps the file's order up
+// to its limit. Whatever a column cannot hold goes into the remarks with a label, and
+// the report counts it.
+#include "gedcom/FamilyRows.h"
+#include "gedcom/GedcomProgress.h"
+#include "gedcom/ImportReport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace gedcom {
+
+struct ImportOptions {
+    bool replaceExisting = false;
+};
+
+struct MappedFamily {
+    std::vector<PersonRow> rows;  // in the file's order
+    ImportReport report;
+};
+
+// The mapping alone: GEDCOM bytes to records. Throws GedcomError when the bytes are no
+// GEDCOM file, or on a cancel.
+MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress = {});
+
+// Reads `gedcomPath` and writes the new family file `familyPath` (see writeFamilyFile).
+// Throws GedcomError; on a failure or a cancel no family file is left behind.
+ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPath, const ImportOptions& options = {},
+                              const GedcomProgress& progress = {});
+
+} // namespace gedcom

@@ -1,0 +1,68 @@
+#pragma once
+// Reads GEDCOM lines into one tree per level-0 record, as forgiving as files in the wild
+// need: CR, LF or CRLF line ends, blanks in front of the level, several blanks between the
+// parts, lines without a level (taken as the continuation of the line before), and level
+// jumps. CONC and CONT are folded into the value they continue, and "@@" escapes are
+// undone by the rule of the file's version (everywhere in 5.5.x, only in front in 7.0).
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace gedcom {
+
+struct GedcomNode {
+    QString xref;   // without the @ signs; empty when the line has none
+    QString tag;
+    QString value;  // a pointer keeps its @ signs ("@I1@"); text is unescaped
+    int line = 0;
+    std::vector<GedcomNode> children;
+
+    const GedcomNode* child(QLatin1StringView tag) const;
+    QString childValue(QLatin1StringView tag) const;
+    // True when the value is a pointer to a record ("@X@"), and that record's xref.
+    bool isPointer() const;
+    QString pointer() const;
+};
+
+class GedcomReader {
+public:
+    // The text must outlive the reader.
+    explicit GedcomReader(const QString& text);
+
+    // The next level-0 record with everything under it; false at the end.
+    bool readRecord(GedcomNode& record);
+
+    // "5.5.1", "7.0", ... from the header (empty before it has been read or when missing).
+    const QString& version() const { return version_; }
+    bool isVersion7() const { return version_.startsWith(QLatin1Char('7')); }
+    // How far the reading is, 0..100.
+    int percentDone() const;
+
+    int linesRead() const { return lineNo_; }
+    int continuationLines() const { return continuationLines_; }
+    int levelJumps() const { return levelJumps_; }
+    int firstLevelJumpLine() const { return firstJumpLine_; }
+
+private:
+    struct Line {
+        int level = -1;     // -1: a line without a level
+        QStringView xref, tag, value;
+        int number = 0;
+    };
+    bool nextLine(Line& l);
+    QString unescape(QStringView value) const;
+    static QString intern(QStringView tag);
+
+    const QString& text_;
+    qsizetype pos_ = 0;
+    int lineNo_ = 0;
+    Line pending_;
+    bool havePending_ = false;
+    bool headerSeen_ = false;
+    QString version_;
+    int continuationLines_ = 0;
+    int levelJumps_ = 0;
+    int firstJumpLine_ = 0;
+};
+
+} // namespace gedcom
