@@ -387,6 +387,11 @@ void frmMain::buildMenus()
     mnuOpen = addCommand(mnuFile, QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")), &frmMain::mnuOpen_Click, false);
     mnuClear = addCommand(mnuFile, QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")), &frmMain::mnuClear_Click, true);
     mnuSave = addCommand(mnuFile, QStringLiteral("&Save as"), QKeySequence(QStringLiteral("Ctrl+S")), &frmMain::mnuSave_Click, true);
+    mnuImportGedcom = addCommand(mnuFile, QStringLiteral("&Import GEDCOM..."), QKeySequence(QStringLiteral("Ctrl+I")),
+                                 &frmMain::mnuImportGedcom_Click, true);
+    mnuExportGedcom = addCommand(mnuFile, QStringLiteral("Export &GEDCOM..."), QKeySequence(QStringLiteral("Ctrl+G")),
+                                 &frmMain::mnuExportGedcom_Click, true);
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuExportGedcom->setEnabled(state_.familyOpen()); });
     mnuExit = addCommand(mnuFile, QStringLiteral("&Exit"), QKeySequence(QStringLiteral("Ctrl+E")), &frmMain::mnuExit_Click, true);
 
     mnuRecord = bar->addMenu(QStringLiteral("&Individual"));

@@ -55,6 +55,8 @@ public:
     QAction* mnuOpen = nullptr;
     QAction* mnuClear = nullptr;
     QAction* mnuSave = nullptr;
+    QAction* mnuImportGedcom = nullptr;
+    QAction* mnuExportGedcom = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuRecord = nullptr;
     QMenu* mnuDelete = nullptr;
@@ -100,6 +102,8 @@ public slots:
     void SaveNewFile();
     void DeleteAllRecords();
     void ExitLineary();
+    void mnuImportGedcom_Click();  // GedcomCommands.cpp
+    void mnuExportGedcom_Click();
 
     // Individuals.
     void cIndividual_Click();

@@ -4,4 +4,8 @@
 #include <QString>
 #include <functional>
 
+namespace gedcom {
+
 using GedcomProgress = std::function<bool(int percent, const QString& phase)>;
+
+} // namespace gedcom
