@@ -1,0 +1,453 @@
+// GEDCOM import: the shared test files, character sets and line forms, dates, the mapping
+// of persons and families, limits, unique names, the report, and the safe writing of the file.
+#include "db/Database.h"
+#include "gedcom/GedcomError.h"
+#include "gedcom/GedcomImport.h"
+#include "gedcom/GedcomReader.h"
+#include "gedcom/GedcomText.h"
+#include "tests/gedcom/GedcomTestFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gedcomtest;
+
+namespace {
+
+// The value of `column` in the record `person` after importing `bytes`.
+QString importedValue(const QTemporaryDir& dir, const QByteArray& bytes, const QString& person, const QString& column)
+{
+    const QString ged = dir.filePath(QStringLiteral("in.ged"));
+    const QString mdb = dir.filePath(QStringLiteral("out.mdb"));
+    QFile::remove(mdb);
+    writeAll(ged, bytes);
+    gedcom::importGedcomFile(ged, mdb);
+    const QList<QVariant> rec = ReadRecord(mdb, person);
+    if (rec.isEmpty())
+        return QStringLiteral("<no record %1 among %2>").arg(person, ReadNames(mdb).join(QStringLiteral(", ")));
+    return shown(rec.value(schema::columnPosition(column)));
+}
+
+QStringList partFiles(const QString& dir)
+{
+    return QDir(dir).entryList({QStringLiteral(".*.part*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestGedcomImport : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void everySharedFileImports_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* sub : {"v5", "v7", "samples"})
+            for (const QString& f : sharedFiles(QLatin1String(sub)))
+                QTest::newRow(qPrintable(QLatin1String(sub) + QLatin1Char('/') + QFileInfo(f).fileName())) << f;
+    }
+
+    // Every file imports, with one record per INDI record of the file.
+    void everySharedFileImports()
+    {
+        QFETCH(QString, path);
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        const QString mdb = dir_.filePath(QFileInfo(path).completeBaseName() + QStringLiteral("-all.mdb"));
+        QFile::remove(mdb);
+        gedcom::ImportReport report;
+        try {
+            report = gedcom::importGedcomFile(path, mdb);
+        } catch (const gedcom::GedcomError& e) {
+            QFAIL(qPrintable(e.text()));
+        }
+        const QString text = gedcom::decodeGedcomBytes(readAll(path)).text;
+        static const QRegularExpression indi(QStringLiteral("(?:^|[\\r\\n])\\s*0 (?:@[^@]+@ )?INDI\\b"));
+        const int expected = static_cast<int>(text.count(indi));
+        QCOMPARE(report.people, expected);
+        const QStringList names = ReadNames(mdb);
+        QCOMPARE(names.size(), expected);
+        auto db = Database::OpenDatabase(mdb); // a usable family file, indexes and all
+        QVERIFY(db->isOpen());
+    }
+
+    void charFilesReadAlike_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* sub : {"v5", "v7"})
+            for (const QString& f : sharedFiles(QLatin1String(sub)))
+                if (QFileInfo(f).fileName().startsWith(QLatin1String("char_")))
+                    QTest::newRow(qPrintable(QLatin1String(sub) + QLatin1Char('/') + QFileInfo(f).fileName())) << f;
+    }
+
+    // The character-set files say the same things in different bytes: the same submitter
+    // name, and where they carry a note, the same special characters at its end.
+    void charFilesReadAlike()
+    {
+        QFETCH(QString, path);
+        const gedcom::DecodedText d = gedcom::decodeGedcomBytes(readAll(path));
+        gedcom::GedcomReader reader(d.text);
+        gedcom::GedcomNode r;
+        QString submitter, note;
+        while (reader.readRecord(r)) {
+            if (r.tag == QLatin1String("HEAD"))
+                note = r.childValue(QLatin1StringView("NOTE"));
+            if (r.tag == QLatin1String("SUBM"))
+                submitter = r.childValue(QLatin1StringView("NAME"));
+        }
+        QCOMPARE(submitter, QStringLiteral("Luther Tychonievich"));
+        if (!note.isEmpty())
+            QVERIFY2(note.endsWith(QString::fromUtf8("\xC2\xB6 \xE2\x98\xBA \xF0\x92\x8D\x85")), qPrintable(note));
+    }
+
+    void encodingsGiveTheSameNames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names");
+        const QString body = QStringLiteral("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR %1\n0 @I1@ INDI\n1 NAME Zo\u00EB /M\u00FCller/\n"
+                                            "0 @I2@ INDI\n1 NAME %2\n0 TRLR\n");
+        const QString polish = QStringLiteral("\u0141ukasz /\u017B\u00F3\u0142\u0107/");
+        const QStringList both = {QStringLiteral("Zo\u00EB M\u00FCller"), QStringLiteral("\u0141ukasz \u017B\u00F3\u0142\u0107")};
+        auto utf16 = [](const QString& s, bool le, bool bom) {
+            QByteArray out;
+            if (bom)
+                out += le ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+            for (QChar c : s) {
+                const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+                out.append(le ? lo : hi);
+                out.append(le ? hi : lo);
+            }
+            return out;
+        };
+        QTest::newRow("UTF-8") << body.arg(QStringLiteral("UTF-8"), polish).toUtf8() << both;
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + body.arg(QStringLiteral("UTF-8"), polish).toUtf8() << both;
+        QTest::newRow("UTF-8 labelled ANSEL") << body.arg(QStringLiteral("ANSEL"), polish).toUtf8() << both;
+        QTest::newRow("UTF-16LE with BOM") << utf16(body.arg(QStringLiteral("UNICODE"), polish), true, true) << both;
+        QTest::newRow("UTF-16BE without BOM") << utf16(body.arg(QStringLiteral("UNICODE"), polish), false, false) << both;
+        // ANSEL puts the accent in front of its letter: E8 = diaeresis, E7 = dot above, E2 = acute.
+        QTest::newRow("ANSEL") << QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Zo\xE8" "e /M\xE8u" "ller/\n"
+                                             "0 @I2@ INDI\n1 NAME \xA1ukasz /\xE7Z\xE2o\xB1\xE2" "c/\n0 TRLR\n")
+                               << both;
+        QTest::newRow("ANSI") << QByteArray("0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Zo\xEB /M\xFCller/\n0 @I2@ INDI\n1 NAME \x8A" "arl /\x9E" "ak/\n0 TRLR\n")
+                              << QStringList{QStringLiteral("Zo\u00EB M\u00FCller"), QStringLiteral("\u0160arl \u017Eak")};
+        QTest::newRow("Latin-1 label") << QByteArray("0 HEAD\n1 CHAR LATIN1\n0 @I1@ INDI\n1 NAME Zo\xEB /M\xFCller/\n0 TRLR\n")
+                                       << QStringList{QStringLiteral("Zo\u00EB M\u00FCller")};
+        QTest::newRow("ASCII") << QByteArray("0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Zoe /Muller/\n0 TRLR\n")
+                               << QStringList{QStringLiteral("Zoe Muller")};
+        QTest::newRow("UTF-8 with an ANSI line") << QByteArray("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Zo\xC3\xAB /Berg/\n0 @I2@ INDI\n1 NAME /M\xFCller/\n0 TRLR\n")
+                                                 << QStringList{QStringLiteral("Zo\u00EB Berg"), QStringLiteral("M\u00FCller")};
+        QTest::newRow("CR line ends") << QByteArray("0 HEAD\r1 CHAR UTF-8\r0 @I1@ INDI\r1 NAME Ann /Berg/\r0 TRLR\r")
+                                      << QStringList{QStringLiteral("Ann Berg")};
+        QTest::newRow("CRLF and leading blanks") << QByteArray("0 HEAD\r\n  1 CHAR UTF-8\r\n0 @I1@ INDI\r\n\t1 NAME Ann /Berg/\r\n\r\n0 TRLR\r\n")
+                                                 << QStringList{QStringLiteral("Ann Berg")};
+    }
+
+    void encodingsGiveTheSameNames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        const gedcom::MappedFamily m = gedcom::mapGedcom(bytes);
+        QStringList got;
+        for (const gedcom::PersonRow& r : m.rows)
+            got << r.name;
+        QCOMPARE(got, names);
+    }
+
+    void dateAll_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("5.5.1") << sharedDir() + QStringLiteral("/v5/date-all.ged");
+        QTest::newRow("7.0") << sharedDir() + QStringLiteral("/v7/date-all.ged");
+    }
+
+    // An exact Gregorian day goes into BirthDay; every other date of the file is in the remarks.
+    void dateAll()
+    {
+        QFETCH(QString, path);
+        const gedcom::MappedFamily m = gedcom::mapGedcom(readAll(path));
+        // The file's own dates, per person, read here line by line.
+        const QStringList lines = gedcom::decodeGedcomBytes(readAll(path)).text.split(QLatin1Char('\n'));
+        static const QRegularExpression exact(QStringLiteral("^(?:GREGORIAN )?(\\d{1,2}) (JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC) (\\d{3,4})$"));
+        QList<QStringList> datesOf;
+        for (const QString& l : lines) {
+            if (l.contains(QLatin1String(" INDI")) && l.startsWith(QLatin1Char('0')))
+                datesOf.append(QStringList());
+            else if (l.startsWith(QLatin1String("2 DATE ")) && !datesOf.isEmpty())
+                datesOf.last() << l.mid(7).trimmed();
+        }
+        QCOMPARE(static_cast<qsizetype>(m.rows.size()), datesOf.size());
+        int inColumns = 0;
+        for (size_t i = 0; i < m.rows.size(); ++i) {
+            const gedcom::PersonRow& r = m.rows[i];
+            QDate first;
+            qsizetype firstAt = -1;
+            for (qsizetype k = 0; k < datesOf[i].size() && firstAt < 0; ++k) {
+                const auto mm = exact.match(datesOf[i][k]);
+                if (mm.hasMatch()) {
+                    static const QStringList mon = {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("APR"),
+                                                    QStringLiteral("MAY"), QStringLiteral("JUN"), QStringLiteral("JUL"), QStringLiteral("AUG"),
+                                                    QStringLiteral("SEP"), QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")};
+                    first = QDate(mm.captured(3).toInt(), static_cast<int>(mon.indexOf(mm.captured(2))) + 1, mm.captured(1).toInt());
+                    firstAt = k;
+                }
+            }
+            QCOMPARE(r.birthDay.date, first);
+            if (first.isValid())
+                ++inColumns;
+            for (qsizetype k = 0; k < datesOf[i].size(); ++k)
+                if (k != firstAt)
+                    QVERIFY2(r.remark.contains(datesOf[i][k]), qPrintable(r.name + QStringLiteral(": ") + datesOf[i][k]));
+        }
+        QVERIFY(inColumns >= 2); // the file does hold exact days
+        QVERIFY(m.report.keptInRemarks.value(QStringLiteral("further births and deaths")) > 100);
+    }
+
+    void mapping_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        const QString couple = QStringLiteral(
+            "0 @I1@ INDI\n1 NAME John /Smith/\n1 SEX M\n1 FAMS @F1@\n"
+            "0 @I2@ INDI\n1 NAME Mary /Jones/\n1 SEX F\n1 FAMS @F1@\n"
+            "0 @I3@ INDI\n1 NAME Ann /Smith/\n1 FAMC @F1@\n"
+            "0 @I4@ INDI\n1 NAME Bob /Smith/\n1 FAMC @F1@\n"
+            "0 @I5@ INDI\n1 NAME Cid /Smith/\n1 FAMC @F1@\n"
+            "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n1 MARR\n2 DATE 2 JUN 1940\n2 PLAC Leeds\n");
+        auto row = [](const char* name, const QByteArray& f, const char* person, const char* column, const QString& expected) {
+            QTest::newRow(name) << f << QString::fromUtf8(person) << QString::fromUtf8(column) << expected;
+        };
+        row("slashes go", file551(QStringLiteral("0 @I1@ INDI\n1 NAME John /Smith/")), "John Smith", "Name", QStringLiteral("John Smith"));
+        row("surname first", file551(QStringLiteral("0 @I1@ INDI\n1 NAME /Smith/ John")), "Smith John", "Name", QStringLiteral("Smith John"));
+        row("suffix after the surname", file551(QStringLiteral("0 @I1@ INDI\n1 NAME John /Smith/Jr.")), "John Smith Jr.", "Name", QStringLiteral("John Smith Jr."));
+        row("name from its parts", file70(QStringLiteral("0 @I1@ INDI\n1 NAME\n2 GIVN Anna\n2 SURN Berg")), "Anna Berg", "Name", QStringLiteral("Anna Berg"));
+        row("sex M", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 SEX M")), "A B", "Sex", QStringLiteral("Male"));
+        row("sex F", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 SEX F")), "A B", "Sex", QStringLiteral("Female"));
+        row("sex U is unknown", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 SEX U")), "A B", "Sex", QStringLiteral("<null>"));
+        row("sex X kept", file70(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 SEX X")), "A B", "Sex", QStringLiteral("X"));
+        row("exact birth", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 15 JUN 1950\n2 PLAC York")), "A B", "BirthDay", QStringLiteral("1950-06-15"));
+        row("birth place", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 15 JUN 1950\n2 PLAC York")), "A B", "BornPlace", QStringLiteral("York"));
+        row("month in small letters", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 5 Jun 1950")), "A B", "BirthDay", QStringLiteral("1950-06-05"));
+        row("Gregorian escape", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 DEAT\n2 DATE @#DGREGORIAN@ 1 JAN 1900")), "A B", "DeathDay", QStringLiteral("1900-01-01"));
+        row("approximate birth: no date", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE ABT 1850")), "A B", "BirthDay", QStringLiteral("<null>"));
+        row("approximate birth: remark", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE ABT 1850")), "A B", "Remark", QStringLiteral("Birth date: ABT 1850"));
+        row("year only", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 DEAT\n2 DATE 1850\n2 PLAC Hull")), "A B", "Remark", QStringLiteral("Death date: 1850"));
+        row("Julian day: remark", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE @#DJULIAN@ 1 JAN 1700")), "A B", "Remark", QStringLiteral("Birth date: @#DJULIAN@ 1 JAN 1700"));
+        row("impossible day: remark", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 30 FEB 1900")), "A B", "Remark", QStringLiteral("Birth date: 30 FEB 1900"));
+        row("first exact birth wins", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE ABT 1850\n1 BIRT\n2 DATE 3 MAR 1851")), "A B", "BirthDay", QStringLiteral("1851-03-03"));
+        row("other birth kept", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE ABT 1850\n1 BIRT\n2 DATE 3 MAR 1851")), "A B", "Remark", QStringLiteral("Birth: ABT 1850"));
+        row("death known, nothing more", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 DEAT Y")), "A B", "Remark", QStringLiteral("Death: yes"));
+        row("note with CONC and CONT", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 NOTE First li\n2 CONC ne\n2 CONT  Second line")), "A B", "Remark", QStringLiteral("First line\n Second line"));
+        row("note record", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 NOTE @N1@\n0 @N1@ NOTE Shared\n1 CONT text")), "A B", "Remark", QStringLiteral("Shared\ntext"));
+        row("5.5.1 @@", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 NOTE mail me@@example.com")), "A B", "Remark", QStringLiteral("mail me@example.com"));
+        row("7.0 leading @@ only", file70(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 NOTE @@me and me@@x")), "A B", "Remark", QStringLiteral("@me and me@@x"));
+        row("7.0 shared note", file70(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 SNOTE @N1@\n0 @N1@ SNOTE Shared")), "A B", "Remark", QStringLiteral("Shared"));
+        row("unknown tags skipped", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 _MILT Navy\n2 _X y\n1 SOUR @S1@\n1 NOTE n\n0 @S1@ SOUR\n1 TITL t")), "A B", "Remark", QStringLiteral("n"));
+        row("occupation", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 OCCU Carpenter\n2 DATE 1850\n2 PLAC Boston")), "A B", "Remark", QStringLiteral("Occupation: Carpenter, 1850, Boston"));
+        row("father", file551(couple), "Bob Smith", "Father", QStringLiteral("John Smith"));
+        row("mother", file551(couple), "Bob Smith", "Mother", QStringLiteral("Mary Jones"));
+        row("brothers and sisters", file551(couple), "Bob Smith", "Sibling1", QStringLiteral("Ann Smith"));
+        row("brothers and sisters in order", file551(couple), "Bob Smith", "Sibling2", QStringLiteral("Cid Smith"));
+        row("spouse", file551(couple), "Mary Jones", "Spouse1", QStringLiteral("John Smith"));
+        row("marriage date on both", file551(couple), "John Smith", "MarriageStart1", QStringLiteral("1940-06-02"));
+        row("marriage date on both (wife)", file551(couple), "Mary Jones", "MarriageStart1", QStringLiteral("1940-06-02"));
+        row("marriage place kept", file551(couple), "Mary Jones", "Remark", QStringLiteral("Marriage with John Smith: Leeds"));
+        row("children in order", file551(couple), "John Smith", "Child3", QStringLiteral("Cid Smith"));
+        row("family found without pointers back",
+            file551(QStringLiteral("0 @I1@ INDI\n1 NAME P /Q/\n0 @I2@ INDI\n1 NAME K /Q/\n0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@")),
+            "K Q", "Father", QStringLiteral("P Q"));
+        row("end of marriage event",
+            file551(QStringLiteral("0 @I1@ INDI\n1 NAME P /Q/\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME R /S/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n"
+                                   "1 MARR\n2 DATE 1 MAY 1960\n1 EVEN\n2 TYPE End of marriage\n2 DATE 2 JUN 1970")),
+            "R S", "MarriageEnd1", QStringLiteral("1970-06-02"));
+        row("divorce ends the marriage",
+            file551(QStringLiteral("0 @I1@ INDI\n1 NAME P /Q/\n0 @I2@ INDI\n1 NAME R /S/\n0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 DIV\n2 DATE 2 JUN 1970")),
+            "P Q", "MarriageEnd1", QStringLiteral("1970-06-02"));
+        row("divorce says so",
+            file551(QStringLiteral("0 @I1@ INDI\n1 NAME P /Q/\n0 @I2@ INDI\n1 NAME R /S/\n0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 DIV\n2 DATE 2 JUN 1970")),
+            "P Q", "Remark", QStringLiteral("Divorce with R S: 2 JUN 1970"));
+        row("adoptive family is no birth family",
+            file551(QStringLiteral("0 @I1@ INDI\n1 NAME P /Q/\n0 @I2@ INDI\n1 NAME R /Q/\n0 @I3@ INDI\n1 NAME K /Q/\n1 FAMC @F2@\n2 PEDI adopted\n1 FAMC @F1@\n"
+                                   "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I3@\n0 @F2@ FAM\n1 HUSB @I2@\n1 CHIL @I3@")),
+            "K Q", "Father", QStringLiteral("P Q"));
+        row("adoptive parents kept",
+            file551(QStringLiteral("0 @I1@ INDI\n1 NAME P /Q/\n0 @I2@ INDI\n1 NAME R /Q/\n0 @I3@ INDI\n1 NAME K /Q/\n1 FAMC @F2@\n2 PEDI adopted\n1 FAMC @F1@\n"
+                                   "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I3@\n0 @F2@ FAM\n1 HUSB @I2@\n1 CHIL @I3@")),
+            "K Q", "Remark", QStringLiteral("Adopted child of: R Q"));
+        row("siblings without parents",
+            file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /Q/\n1 FAMC @F1@\n0 @I2@ INDI\n1 NAME B /Q/\n1 FAMC @F1@\n0 @F1@ FAM\n1 CHIL @I1@\n1 CHIL @I2@")),
+            "B Q", "Sibling1", QStringLiteral("A Q"));
+        row("7.0 void pointers", file70(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 FAMC @VOID@\n1 FAMS @VOID@\n1 NOTE x")), "A B", "Remark", QStringLiteral("x"));
+        row("line without a level", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 NOTE one\ntwo")), "A B", "Remark", QStringLiteral("one\ntwo"));
+    }
+
+    void mapping()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, person);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        QCOMPARE(importedValue(dir_, file, person, column), expected);
+    }
+
+    void limits_data()
+    {
+        QTest::addColumn<QString>("column");   // the last slot of the group
+        QTest::addColumn<QString>("filled");
+        QTest::addColumn<QString>("remark");   // what the one over the limit left in the remarks
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("spouses") << QStringLiteral("Spouse5") << QStringLiteral("W5 X") << QStringLiteral("Spouse: W6 X, married 1 JAN 1906")
+                                 << QStringLiteral("spouses beyond the fifth");
+        QTest::newRow("children") << QStringLiteral("Child15") << QStringLiteral("C15 X") << QStringLiteral("Child: C16 X")
+                                  << QStringLiteral("children beyond the fifteenth");
+        QTest::newRow("brothers and sisters") << QStringLiteral("Sibling15") << QStringLiteral("C16 X")
+                                              << QStringLiteral("Brother or sister: C17 X") << QStringLiteral("brothers and sisters beyond the fifteenth");
+    }
+
+    // Over a limit, the group keeps the file's first names and the rest goes to the remarks.
+    void limits()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, filled);
+        QFETCH(QString, remark);
+        QFETCH(QString, kind);
+        QString f = QStringLiteral("0 @H@ INDI\n1 NAME H /X/\n1 SEX M\n");
+        for (int k = 1; k <= 6; ++k)
+            f += QStringLiteral("1 FAMS @F%1@\n").arg(k);
+        for (int k = 1; k <= 6; ++k)
+            f += QStringLiteral("0 @W%1@ INDI\n1 NAME W%1 /X/\n0 @F%1@ FAM\n1 HUSB @H@\n1 WIFE @W%1@\n1 MARR\n2 DATE 1 JAN 19%2\n")
+                     .arg(k)
+                     .arg(k, 2, 10, QLatin1Char('0'));
+        for (int k = 1; k <= 17; ++k)
+            f += QStringLiteral("0 @C%1@ INDI\n1 NAME C%1 /X/\n1 FAMC @F1@\n").arg(k);
+        f += QStringLiteral("0 @G@ FAM\n");
+        QString fam1;
+        for (int k = 1; k <= 17; ++k)
+            fam1 += QStringLiteral("1 CHIL @C%1@\n").arg(k);
+        f.replace(QStringLiteral("0 @F1@ FAM\n1 HUSB @H@\n1 WIFE @W1@\n"), QStringLiteral("0 @F1@ FAM\n1 HUSB @H@\n1 WIFE @W1@\n") + fam1);
+        const gedcom::MappedFamily m = gedcom::mapGedcom(file551(f));
+        const QString who = column.startsWith(QLatin1String("Sibling")) ? QStringLiteral("C1 X") : QStringLiteral("H X");
+        const gedcom::PersonRow* p = nullptr;
+        for (const auto& r : m.rows)
+            if (r.name == who)
+                p = &r;
+        QVERIFY(p);
+        QString last;
+        if (column == QLatin1String("Spouse5"))
+            last = p->spouses[4];
+        else if (column == QLatin1String("Child15"))
+            last = p->children.at(14);
+        else
+            last = p->siblings.at(14);
+        QCOMPARE(last, filled);
+        QVERIFY2(p->remark.split(QLatin1Char('\n')).contains(remark), qPrintable(p->remark));
+        QVERIFY(m.report.keptInRemarks.value(kind) >= 1);
+    }
+
+    // Names are unique without regard to letter case: the birth year, then a number.
+    void duplicateNames()
+    {
+        const QByteArray f = file551(QStringLiteral(
+            "0 @I1@ INDI\n1 NAME John /Smith/\n1 BIRT\n2 DATE 1850\n"
+            "0 @I2@ INDI\n1 NAME john /smith/\n1 BIRT\n2 DATE ABT 1850\n"
+            "0 @I3@ INDI\n1 NAME John /Smith/\n1 BIRT\n2 DATE 3 MAR 1850\n"
+            "0 @I4@ INDI\n1 NAME John /Smith/\n1 FAMC @F1@\n"
+            "0 @I5@ INDI\n1 NAME John (2) /Smith/\n"
+            "0 @I6@ INDI\n1 NAME Smith\n0 @I7@ INDI\n1 NAME /Smith/\n"
+            "0 @I8@ INDI\n"
+            "0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I4@"));
+        const gedcom::MappedFamily m = gedcom::mapGedcom(f);
+        QStringList names;
+        for (const auto& r : m.rows)
+            names << r.name;
+        QCOMPARE(names, (QStringList{QStringLiteral("John Smith"), QStringLiteral("john (1850) smith"), QStringLiteral("John (3) Smith"),
+                                     QStringLiteral("John (4) Smith"), QStringLiteral("John (2) Smith"), QStringLiteral("Smith"),
+                                     QStringLiteral("(2) Smith"), QStringLiteral("Unnamed I8")}));
+        // Relations name the person by the new name.
+        QCOMPARE(m.rows[3].father, QStringLiteral("john (1850) smith"));
+        QCOMPARE(m.rows[1].children, std::vector<QString>{QStringLiteral("John (4) Smith")});
+        QCOMPARE(static_cast<int>(m.report.renames.size()), 5);
+        const QString text = m.report.toText();
+        QVERIFY2(text.contains(QStringLiteral("@I3@ John Smith -> John (3) Smith")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("@I8@ (no name) -> Unnamed I8")), qPrintable(text));
+    }
+
+    void reportCountsWhatItLeftOut()
+    {
+        const QByteArray f = QByteArray("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 @I1@ INDI\n1 NAME A /B/\n1 SOUR @S1@\n1 SOUR @S2@\n1 OBJE\n2 FILE x.jpg\n"
+                                        "1 BIRT\n2 DATE ABT 1800\n1 FAMS @F9@\n0 @S1@ SOUR\n0 @S2@ SOUR\n");
+        const gedcom::MappedFamily m = gedcom::mapGedcom(f);
+        QCOMPARE(m.report.notImported.value(QStringLiteral("SOUR")), 2);
+        QCOMPARE(m.report.notImported.value(QStringLiteral("OBJE")), 1);
+        QCOMPARE(m.report.recordsSkipped.value(QStringLiteral("SOUR")), 2);
+        QCOMPARE(m.report.keptInRemarks.value(QStringLiteral("dates that are no exact day of the Gregorian calendar")), 1);
+        const QString text = m.report.toText();
+        QVERIFY2(text.contains(QStringLiteral("TRLR")), qPrintable(text));      // the missing trailer
+        QVERIFY2(text.contains(QStringLiteral("@F9@")), qPrintable(text));      // the pointer to nothing
+        QVERIFY2(text.startsWith(QStringLiteral("Imported 1 people")), qPrintable(text));
+    }
+
+    void notGedcom_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("Dear John,\nhere is the family.\n");
+        QTest::newRow("no header") << QByteArray("0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    }
+
+    void notGedcom()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString ged = dir_.filePath(QStringLiteral("bad.ged")), mdb = dir_.filePath(QStringLiteral("bad.mdb"));
+        writeAll(ged, bytes);
+        QVERIFY_THROWS_EXCEPTION(gedcom::GedcomError, gedcom::importGedcomFile(ged, mdb));
+        QVERIFY(!QFileInfo::exists(mdb));
+        QVERIFY(partFiles(dir_.path()).isEmpty());
+    }
+
+    // The new family file appears complete or not at all; an existing one is kept unless
+    // replacing was asked for, and never while a program has it open.
+    void writingTheFamilyFile()
+    {
+        QTemporaryDir d;
+        const QString ged = d.filePath(QStringLiteral("a.ged")), mdb = d.filePath(QStringLiteral("a.mdb"));
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME New /One/")));
+        WriteFamilyFile(mdb, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Old One")}}});
+
+        QVERIFY_THROWS_EXCEPTION(gedcom::GedcomError, gedcom::importGedcomFile(ged, mdb));
+        QCOMPARE(ReadNames(mdb), QStringList{QStringLiteral("Old One")});
+        {
+            auto open = Database::OpenDatabase(mdb);
+            try {
+                gedcom::importGedcomFile(ged, mdb, gedcom::ImportOptions{true});
+                QFAIL("replaced a family file that is open");
+            } catch (const gedcom::GedcomError& e) {
+                QVERIFY2(e.text().contains(QStringLiteral("open")), qPrintable(e.text()));
+            }
+        }
+        QCOMPARE(ReadNames(mdb), QStringList{QStringLiteral("Old One")});
+        gedcom::importGedcomFile(ged, mdb, gedcom::ImportOptions{true});
+        QCOMPARE(ReadNames(mdb), QStringList{QStringLiteral("New One")});
+
+        // A cancel at any step leaves nothing behind.
+        for (int cancelAt : {0, 60, 70, 98}) {
+            const QString target = d.filePath(QStringLiteral("c%1.mdb").arg(cancelAt));
+            bool cancelled = false;
+            try {
+                gedcom::importGedcomFile(ged, target, {}, [cancelAt](int p, const QString&) { return p < cancelAt; });
+            } catch (const gedcom::GedcomError& e) {
+                cancelled = e.cancelled();
+            }
+            QVERIFY2(cancelled, qPrintable(QString::number(cancelAt)));
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QVERIFY(partFiles(d.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestGedcomImport)
+#include "tst_gedcomimport.moc"
