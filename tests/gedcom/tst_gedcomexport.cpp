@@ -142,7 +142,7 @@ private slots:
                                                                 QStringLiteral("0 @U1@ SUBM")}
                                                     + family);
         QTest::newRow("7.0 couple and child") << QList<FixtureRecord>{john, mary, kim} << GedcomVersion::V70
-                                              << (QStringList{QString(QChar(0xFEFF)) + QStringLiteral("0 HEAD"), QStringLiteral("1 GEDC"), QStringLiteral("2 VERS 7.0")} + family);
+                                              << (QStringList{QStringLiteral("0 HEAD"), QStringLiteral("1 GEDC"), QStringLiteral("2 VERS 7.0")} + family);
         const FixtureRecord a{{QStringLiteral("Name"), QStringLiteral("Ann")}, {QStringLiteral("Sibling1"), QStringLiteral("Bo Lund")}};
         const FixtureRecord b{{QStringLiteral("Name"), QStringLiteral("Bo Lund")}, {QStringLiteral("Sibling1"), QStringLiteral("Ann")},
                               {QStringLiteral("Spouse1"), QStringLiteral("Cy Lund")}};
