@@ -1,0 +1,191 @@
+// The GEDCOM commands of the main window: their place in the menu, Import GEDCOM with its
+// dialogs, progress, cancel and report, and Export GEDCOM with the version choice.
+#include "app/Module1.h"
+#include "app/frmGedcomReport.h"
+#include "app/frmGedcomVersion.h"
+#include "app/frmMain.h"
+#include "platform/CommonDialog.h"
+#include "platform/MsgBox.h"
+#include "tests/gedcom/GedcomChecker.h"
+#include "tests/gedcom/GedcomTestFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gedcomtest;
+
+class TestGedcomMenu : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QuietDialogs quiet_;
+
+    std::unique_ptr<frmMain> window(AppState& st)
+    {
+        auto w = std::make_unique<frmMain>(st);
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("main window did not become active");
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        msgbox_test::clear();
+        commondialog_test::clear();
+    }
+
+    void menuPlaceAndShortcuts()
+    {
+        AppState st;
+        frmMain w(st);
+        QStringList got;
+        for (QAction* a : w.mnuFile->actions())
+            got << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
+        const qsizetype save = got.indexOf(QStringLiteral("&Save as|Ctrl+S"));
+        QVERIFY(save >= 0);
+        QCOMPARE(got.mid(save, 7), (QStringList{QStringLiteral("&Save as|Ctrl+S"), QStringLiteral("-"), QStringLiteral("&Import GEDCOM...|Ctrl+I"),
+                                                QStringLiteral("-"), QStringLiteral("Export &GEDCOM...|Ctrl+G"), QStringLiteral("-"),
+                                                QStringLiteral("&Exit|Ctrl+E")}));
+        QHash<QString, QString> owner;
+        for (QAction* a : w.findChildren<QAction*>()) {
+            const QString key = a->shortcut().toString();
+            if (key.isEmpty())
+                continue;
+            QVERIFY2(!owner.contains(key), qPrintable(key + QStringLiteral(": ") + owner.value(key) + QStringLiteral(" and ") + a->text()));
+            owner.insert(key, a->text());
+        }
+    }
+
+    // The new family opens as Open opens one, and the report tells what happened.
+    void importOpensTheNewFamily()
+    {
+        AppState st;
+        auto w = window(st);
+        const QString ged = dir_.filePath(QStringLiteral("small.ged")), mdb = dir_.filePath(QStringLiteral("small.mdb"));
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Berg/\n1 BIRT\n2 DATE ABT 1900\n1 FAMS @F1@\n"
+                                             "0 @I2@ INDI\n1 NAME Bo /Berg/\n1 FAMS @F1@\n0 @I3@ INDI\n1 NAME Ann /Berg/\n"
+                                             "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@")));
+        commondialog_test::queueFile(ged);
+        commondialog_test::queueFile(mdb);
+        QString report;
+        whenModal<frmGedcomReport>([&](frmGedcomReport& d) {
+            report = d.tReport->toPlainText();
+            d.cOK->click();
+        });
+        w->mnuImportGedcom_Click();
+        const auto& dialogs = commondialog_test::shown();
+        QCOMPARE(dialogs.size(), 2);
+        QVERIFY(!dialogs[0].save);
+        QCOMPARE(dialogs[0].title, QStringLiteral("Import GEDCOM"));
+        QVERIFY(dialogs[1].save);
+        QCOMPARE(dialogs[1].title, QStringLiteral("New Family File"));
+        QCOMPARE(dialogs[1].startName, mdb); // the GEDCOM file's name with .mdb
+        QCOMPARE(w->windowTitle(), mdb);
+        QCOMPARE(w->tName->text(), QStringLiteral("Ann Berg"));
+        QVERIFY(w->cIndividual->isEnabled());
+        QVERIFY(w->mnuRecord->menuAction()->isEnabled());
+        QVERIFY2(report.startsWith(QStringLiteral("Imported 3 people")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("@I3@ Ann Berg -> Ann (2) Berg")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("1 dates that are no exact day")), qPrintable(report));
+        QCOMPARE(ReadNames(mdb).size(), 3);
+    }
+
+    void cancelledImportLeavesNothing()
+    {
+        AppState st;
+        auto w = window(st);
+        const QString before = dir_.filePath(QStringLiteral("open.mdb"));
+        WriteFamilyFile(before, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Still Here")}}});
+        QVERIFY(w->OpenDB(before));
+        w->setWindowTitle(before);
+        const QString mdb = dir_.filePath(QStringLiteral("cancelled.mdb"));
+        commondialog_test::queueFile(sharedDir() + QStringLiteral("/samples/pres2020.ged"));
+        commondialog_test::queueFile(mdb);
+        bool sawProgress = false;
+        whenModal<QProgressDialog>([&](QProgressDialog& d) {
+            sawProgress = true;
+            d.cancel();
+        });
+        w->mnuImportGedcom_Click();
+        QVERIFY(sawProgress);
+        QVERIFY(!QFileInfo::exists(mdb));
+        QVERIFY(QDir(dir_.path()).entryList({QStringLiteral(".cancelled*")}, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(msgbox_test::shown().isEmpty());
+        QCOMPARE(w->windowTitle(), before); // the open family stays open
+        QVERIFY(st.familyOpen());
+    }
+
+    void importFailureIsReported()
+    {
+        AppState st;
+        auto w = window(st);
+        const QString ged = dir_.filePath(QStringLiteral("letter.ged"));
+        writeAll(ged, "Dear John,\n");
+        commondialog_test::queueFile(ged);
+        commondialog_test::queueFile(dir_.filePath(QStringLiteral("letter.mdb")));
+        w->mnuImportGedcom_Click();
+        QCOMPARE(msgbox_test::shown().size(), 1);
+        QVERIFY(msgbox_test::shown()[0].prompt.contains(QStringLiteral("no GEDCOM file")));
+        QCOMPARE(msgbox_test::shown()[0].title, QStringLiteral("Lineary"));
+        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("letter.mdb"))));
+    }
+
+    void exportAsksVersionAndName()
+    {
+        AppState st;
+        auto w = window(st);
+        const QString mdb = dir_.filePath(QStringLiteral("exp.mdb")), ged = dir_.filePath(QStringLiteral("exp.ged"));
+        WriteFamilyFile(mdb, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Eva Lind")}, {QStringLiteral("Sex"), QStringLiteral("Female")}}});
+        QVERIFY(w->OpenDB(mdb));
+        commondialog_test::queueFile(ged);
+        bool defaultWas551 = false;
+        whenModal<frmGedcomVersion>([&](frmGedcomVersion& d) {
+            defaultWas551 = d.optV551->isChecked() && d.cOK->isDefault();
+            d.optV70->setChecked(true);
+            d.cOK->click();
+        });
+        w->mnuExportGedcom_Click();
+        QVERIFY(defaultWas551);
+        QCOMPARE(commondialog_test::shown().size(), 1);
+        QCOMPARE(commondialog_test::shown()[0].title, QStringLiteral("Export GEDCOM"));
+        QCOMPARE(commondialog_test::shown()[0].startName, ged);
+        const QByteArray out = readAll(ged);
+        QVERIFY(checker::checkGedcom(out, true).isEmpty());
+        QVERIFY(out.contains("1 NAME Eva /Lind/"));
+        QCOMPARE(msgbox_test::shown().size(), 1);
+        QVERIFY(msgbox_test::shown()[0].prompt.startsWith(QStringLiteral("Exported 1 people")));
+
+        // Cancel in the version dialog writes nothing and asks no file name.
+        QFile::remove(ged);
+        commondialog_test::clear();
+        whenModal<frmGedcomVersion>([](frmGedcomVersion& d) { d.cCancel->click(); });
+        w->mnuExportGedcom_Click();
+        QVERIFY(commondialog_test::shown().isEmpty());
+        QVERIFY(!QFileInfo::exists(ged));
+    }
+
+    void exportNeedsAnOpenFamily()
+    {
+        AppState st;
+        frmMain w(st);
+        w.mnuFile->popup(QPoint(0, 0)); // the menu shows the command disabled
+        QVERIFY(!w.mnuExportGedcom->isEnabled());
+        w.mnuFile->hide();
+        w.mnuExportGedcom_Click();
+        QCOMPARE(msgbox_test::shown().size(), 1);
+        QVERIFY(msgbox_test::shown()[0].prompt.startsWith(QStringLiteral("Open a family database first")));
+    }
+};
+
+QTEST_MAIN(TestGedcomMenu)
+#include "tst_gedcommenu.moc"
