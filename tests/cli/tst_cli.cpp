@@ -1,0 +1,208 @@
+// lineary-cli as a user runs it: exit codes and messages, import, export, list and show,
+// and an import killed half-way leaving no family file.
+#include "tests/gedcom/GedcomChecker.h"
+#include "tests/gedcom/GedcomTestFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gedcomtest;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+QString program() { return QStringLiteral(LINEARY_PROGRAM_DIR) + QStringLiteral("/lineary-cli"); }
+
+Run run(const QStringList& args)
+{
+    QProcess p;
+    p.start(program(), args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString file(const QString& n) const { return dir_.filePath(n); }
+    QString pres_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo::exists(program()), qPrintable(program()));
+        pres_ = file(QStringLiteral("pres.mdb"));
+        const Run r = run({QStringLiteral("import"), sharedDir() + QStringLiteral("/samples/pres2020.ged"), pres_});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("Imported 2322 people from pres2020.ged")), qPrintable(r.out));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // no progress when stderr is no terminal
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutHas");
+        QTest::addColumn<QString>("stderrHas");
+        const QString none;
+        auto row = [](const char* name, const QStringList& a, int code, const QString& out, const QString& err) {
+            QTest::newRow(name) << a << code << out << err;
+        };
+        row("nothing", {}, 2, none, QStringLiteral("Usage: lineary-cli COMMAND"));
+        row("overview", {QStringLiteral("--help")}, 0, QStringLiteral("  import  make a new family file"), none);
+        row("help on a command", {QStringLiteral("help"), QStringLiteral("show")}, 0, QStringLiteral("Usage: lineary-cli show FAMILY.mdb NAME [--json]"), none);
+        row("no such command", {QStringLiteral("merge")}, 2, none, QStringLiteral("there is no command 'merge'"));
+        for (const char* c : {"import", "export", "list", "show"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 --help").arg(QLatin1String(c))))
+                << QStringList{QLatin1String(c), QStringLiteral("--help")} << 0 << QStringLiteral("Usage: lineary-cli %1").arg(QLatin1String(c)) << none;
+        row("import with one file", {QStringLiteral("import"), QStringLiteral("a.ged")}, 2, none, QStringLiteral("Usage: lineary-cli import IN.ged OUT.mdb"));
+        row("unknown option", {QStringLiteral("import"), QStringLiteral("--fast"), QStringLiteral("a"), QStringLiteral("b")}, 2, none,
+            QStringLiteral("unknown option '--fast'"));
+        row("bad version", {QStringLiteral("export"), QStringLiteral("a.mdb"), QStringLiteral("b.ged"), QStringLiteral("--gedcom"), QStringLiteral("6")}, 2,
+            none, QStringLiteral("--gedcom takes 5.5.1 or 7.0"));
+        row("version without value", {QStringLiteral("export"), QStringLiteral("a.mdb"), QStringLiteral("b.ged"), QStringLiteral("--gedcom")}, 2, none,
+            QStringLiteral("needs a value"));
+        row("list without file", {QStringLiteral("list")}, 2, none, QStringLiteral("it takes one family file"));
+        row("missing GEDCOM file", {QStringLiteral("import"), QStringLiteral("/nonexistent/a.ged"), QDir::tempPath() + QStringLiteral("/lineary-x.mdb")}, 1,
+            none, QStringLiteral("lineary-cli: The GEDCOM file '/nonexistent/a.ged' cannot be read"));
+        row("missing family file", {QStringLiteral("list"), QStringLiteral("/nonexistent/a.mdb")}, 1, none, QStringLiteral("does not exist"));
+        row("no such folder", {QStringLiteral("import"), sharedDir() + QStringLiteral("/v5/tiny-1.ged"), QStringLiteral("/nonexistent/x.mdb")}, 1, none,
+            QStringLiteral("does not exist"));
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutHas);
+        QFETCH(QString, stderrHas);
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.out.contains(stdoutHas), qPrintable(r.out));
+        QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+        if (exitCode == 0)
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    }
+
+    void importRefusesAnExistingFile()
+    {
+        const QString ged = sharedDir() + QStringLiteral("/samples/shakespeare.ged"), out = file(QStringLiteral("taken.mdb"));
+        WriteFamilyFile(out, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Keep Me")}}});
+        Run r = run({QStringLiteral("import"), ged, out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("already exists. Use --force to replace it.")), qPrintable(r.err));
+        QCOMPARE(ReadNames(out), QStringList{QStringLiteral("Keep Me")});
+        r = run({QStringLiteral("import"), QStringLiteral("--force"), ged, out});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(ReadNames(out).first(), QStringLiteral("William Shakespeare"));
+    }
+
+    void listPrintsNamesInStoreOrder()
+    {
+        const Run r = run({QStringLiteral("list"), pres_});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, ReadNames(pres_).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
+    void showPrintsEveryColumn()
+    {
+        const QString mdb = file(QStringLiteral("show.mdb"));
+        WriteFamilyFile(mdb, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Zoë O'Neil")}, {QStringLiteral("Sex"), QStringLiteral("Female")},
+                                            {QStringLiteral("BirthDay"), QDate(1950, 6, 15)}, {QStringLiteral("Remark"), QStringLiteral("two\n\"lines\"")},
+                                            {QStringLiteral("BornPlace"), QString(QLatin1String(""))}}});
+        Run r = run({QStringLiteral("show"), mdb, QStringLiteral("ZOË o'neil")});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.out.split(QLatin1Char('\n'));
+        QCOMPARE(lines[0], QStringLiteral("Name: Zoë O'Neil"));
+        QCOMPARE(lines[2], QStringLiteral("BirthDay: 06/15/1950"));
+        QVERIFY(r.out.contains(QStringLiteral("Remark: two\n    \"lines\"\n")));
+        QVERIFY(r.out.contains(QStringLiteral("\nSibling15: \n")));
+
+        r = run({QStringLiteral("show"), mdb, QStringLiteral("Zoë O'Neil"), QStringLiteral("--json")});
+        QCOMPARE(r.exitCode, 0);
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(o.size(), schema::ColumnCount);
+        QCOMPARE(o.value(QStringLiteral("BirthDay")).toString(), QStringLiteral("1950-06-15"));
+        QCOMPARE(o.value(QStringLiteral("Remark")).toString(), QStringLiteral("two\n\"lines\""));
+        QVERIFY(o.value(QStringLiteral("Father")).isNull());
+        QCOMPARE(o.value(QStringLiteral("BornPlace")).toString(), QString()); // empty text is no null
+        QVERIFY(!o.value(QStringLiteral("BornPlace")).isNull());
+        QVERIFY(r.out.indexOf(QStringLiteral("\"Name\"")) < r.out.indexOf(QStringLiteral("\"Sibling15\""))); // in column order
+
+        r = run({QStringLiteral("show"), mdb, QStringLiteral("Nobody")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("no individual named 'Nobody'")), qPrintable(r.err));
+    }
+
+    void exportWritesTheVersionAsked()
+    {
+        for (const bool v7 : {false, true}) {
+            const QString ged = file(v7 ? QStringLiteral("p7.ged") : QStringLiteral("p5.ged"));
+            QStringList args{QStringLiteral("export"), pres_, ged};
+            if (v7)
+                args << QStringLiteral("--gedcom=7.0");
+            Run r = run(args);
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.out.startsWith(QStringLiteral("Exported 2322 people")), qPrintable(r.out));
+            const QByteArray bytes = readAll(ged);
+            QVERIFY(checker::checkGedcom(bytes, v7).isEmpty());
+            QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), v7);
+            r = run(args);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("Use --force")), qPrintable(r.err));
+            QCOMPARE(run(args << QStringLiteral("--force")).exitCode, 0);
+        }
+    }
+
+    // Killed while it writes, the import leaves its temporary file at most, never OUT.
+    void killedImportLeavesNoFamilyFile()
+    {
+        const int people = 60000;
+        QString text = QStringLiteral("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n");
+        for (int i = 0; i < people; ++i)
+            text += QStringLiteral("0 @I%1@ INDI\n1 NAME Person%1 /Big/\n1 BIRT\n2 DATE 1 JAN 1900\n2 PLAC Town\n1 NOTE A note\n").arg(i);
+        text += QStringLiteral("0 TRLR\n");
+        const QString ged = file(QStringLiteral("big.ged")), out = file(QStringLiteral("big.mdb"));
+        writeAll(ged, text.toUtf8());
+        QProcess p;
+        p.start(program(), {QStringLiteral("import"), ged, out});
+        QVERIFY(p.waitForStarted());
+        // Wait until it is writing its temporary file (or done), then kill it.
+        for (int i = 0; i < 4000 && p.state() == QProcess::Running; ++i) {
+            if (!QDir(dir_.path()).entryList({QStringLiteral(".big.mdb.*")}, QDir::Files | QDir::Hidden).isEmpty())
+                break;
+            QTest::qWait(5);
+        }
+        const bool killed = p.state() == QProcess::Running;
+        p.kill();
+        p.waitForFinished();
+        if (killed)
+            QVERIFY(!QFileInfo::exists(out));
+        else
+            QCOMPARE(ReadNames(out).size(), people); // it finished first: then complete
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"
