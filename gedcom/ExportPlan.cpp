@@ -133,14 +133,36 @@ ExportPlan Planner::run()
     }
     grow();
 
+    // Every name in a relation column, resolved once (adding a bare person for a name
+    // without a record); -1 for none. Groups end at their first Null slot.
+    struct Links {
+        int father = -1, mother = -1;
+        std::vector<int> spouses, children, siblings;
+    };
+    std::vector<Links> links(static_cast<size_t>(recorded));
+    for (int i = 0; i < recorded; ++i) {
+        Links& l = links[static_cast<size_t>(i)];
+        auto row = [&]() -> const PersonRow& { return plan_.people[static_cast<size_t>(i)]; };
+        l.father = resolve(row().father);
+        l.mother = resolve(row().mother);
+        for (size_t k = 0; k < row().spouses.size() && !row().spouses[k].isNull(); ++k)
+            l.spouses.push_back(resolve(row().spouses[k]));
+        for (size_t k = 0; k < row().children.size(); ++k)
+            l.children.push_back(resolve(row().children[k]));
+        for (size_t k = 0; k < row().siblings.size(); ++k)
+            l.siblings.push_back(resolve(row().siblings[k]));
+    }
+    auto childrenOf = [&](int p) -> const std::vector<int>& {
+        static const std::vector<int> none;
+        return p < recorded ? links[static_cast<size_t>(p)].children : none;
+    };
+
     // Couples, in each person's spouse order; the marriage dates from the first side met.
     for (int i = 0; i < recorded; ++i) {
-        for (int k = 0; k < schema::MaxSpouses; ++k) {
+        for (size_t k = 0; k < links[static_cast<size_t>(i)].spouses.size(); ++k) {
             const PersonRow& p = plan_.people[static_cast<size_t>(i)];
-            if (p.spouses[static_cast<size_t>(k)].isNull())
-                break;
-            const DateCell start = p.marriageStart[static_cast<size_t>(k)], end = p.marriageEnd[static_cast<size_t>(k)];
-            const int s = resolve(p.spouses[static_cast<size_t>(k)]);
+            const DateCell start = p.marriageStart[k], end = p.marriageEnd[k];
+            const int s = links[static_cast<size_t>(i)].spouses[k];
             if (s < 0 || s == i)
                 continue;
             const int f = coupleFamily(i, s);
@@ -159,8 +181,8 @@ ExportPlan Planner::run()
 
     // Every child in the family of its recorded parents.
     for (int c = 0; c < recorded; ++c) {
-        const int father = resolve(plan_.people[static_cast<size_t>(c)].father);
-        const int mother = resolve(plan_.people[static_cast<size_t>(c)].mother);
+        const int father = links[static_cast<size_t>(c)].father;
+        const int mother = links[static_cast<size_t>(c)].mother;
         int f = -1;
         if (father >= 0 && mother >= 0 && father != mother)
             f = parentFamily(father, mother);
@@ -176,9 +198,7 @@ ExportPlan Planner::run()
 
     // Children a parent lists without the child naming that parent.
     for (int p = 0; p < recorded; ++p) {
-        const std::vector<QString> kids = plan_.people[static_cast<size_t>(p)].children;
-        for (const QString& name : kids) {
-            const int c = resolve(name);
+        for (int c : links[static_cast<size_t>(p)].children) {
             if (c < 0 || c == p)
                 continue;
             const int bf = birthFamily_[static_cast<size_t>(c)];
@@ -205,9 +225,7 @@ ExportPlan Planner::run()
         for (int parent : {fam.husband, fam.wife}) {
             if (parent < 0)
                 continue;
-            const std::vector<QString> kids = plan_.people[static_cast<size_t>(parent)].children;
-            for (const QString& name : kids) {
-                const int c = resolve(name);
+            for (int c : childrenOf(parent)) {
                 if (c >= 0 && contains(m, c) && !contains(ordered, c))
                     ordered.push_back(c);
             }
@@ -222,14 +240,10 @@ ExportPlan Planner::run()
     QSet<quint64> related, joined;
     std::vector<std::vector<int>> open(plan_.people.size());
     for (int p = 0; p < recorded; ++p) {
-        const std::vector<QString> sibs = plan_.people[static_cast<size_t>(p)].siblings;
-        for (const QString& name : sibs) {
-            const int q = resolve(name);
+        for (int q : links[static_cast<size_t>(p)].siblings) {
             if (q < 0 || q == p)
                 continue;
             related.insert(pairKey(p, q));
-            if (open.size() < plan_.people.size())
-                open.resize(plan_.people.size());
             const int bp = birthFamily_[static_cast<size_t>(p)];
             if (bp >= 0 && bp == birthFamily_[static_cast<size_t>(q)])
                 continue;

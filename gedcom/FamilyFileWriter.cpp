@@ -129,8 +129,9 @@ void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, 
         // it is synced once, whole, before it takes the target's name.
         execSql(h, QStringLiteral("PRAGMA journal_mode=OFF"));
         execSql(h, QStringLiteral("PRAGMA synchronous=OFF"));
-        execSql(h, QStringLiteral("PRAGMA cache_size=-65536"));
+        execSql(h, QStringLiteral("PRAGMA cache_size=-262144"));
         execSql(h, QStringLiteral("PRAGMA temp_store=MEMORY"));
+        execSql(h, QStringLiteral("PRAGMA threads=4")); // the index builds sort in parallel
         QStringList cols, marks;
         for (int i = 0; i < schema::ColumnCount; ++i) {
             cols << schema::columnName(i);

@@ -18,18 +18,37 @@ const QStringList& months()
 
 std::optional<QDate> exactDate(const QString& value)
 {
-    // Month names are upper case by the standard; older programs wrote "15 Jun 1950".
-    static const QRegularExpression re(QStringLiteral("^(?:(?:@#DGREGORIAN@|GREGORIAN)\\s+)?(\\d{1,2})\\s+([A-Za-z]{3})\\s+(\\d{1,4})$"));
-    const auto m = re.match(value.trimmed());
-    if (!m.hasMatch())
+    // "[GREGORIAN |@#DGREGORIAN@ ]D MON YYYY"; month names are upper case by the standard,
+    // older programs wrote "15 Jun 1950". Read by hand: this runs for every date of a file.
+    QStringView v = QStringView(value).trimmed();
+    for (QLatin1StringView prefix : {QLatin1StringView("GREGORIAN"), QLatin1StringView("@#DGREGORIAN@")})
+        if (v.startsWith(prefix) && v.size() > prefix.size() && v[prefix.size()].isSpace()) {
+            v = v.mid(prefix.size()).trimmed();
+            break;
+        }
+    qsizetype i = 0;
+    auto number = [&](int maxDigits, int& out) {
+        const qsizetype from = i;
+        out = 0;
+        while (i < v.size() && v[i] >= QLatin1Char('0') && v[i] <= QLatin1Char('9') && i - from < maxDigits)
+            out = out * 10 + (v[i++].unicode() - '0');
+        return i > from;
+    };
+    auto blanks = [&] {
+        const qsizetype from = i;
+        while (i < v.size() && v[i].isSpace())
+            ++i;
+        return i > from;
+    };
+    int day = 0, year = 0;
+    if (!number(2, day) || !blanks() || i + 3 > v.size())
         return std::nullopt;
-    const int month = static_cast<int>(months().indexOf(m.captured(2).toUpper())) + 1;
-    if (month == 0)
+    const QString mon = v.mid(i, 3).toString().toUpper();
+    i += 3;
+    const int month = static_cast<int>(months().indexOf(mon)) + 1;
+    if (month == 0 || !blanks() || !number(4, year) || i != v.size() || year < 1)
         return std::nullopt;
-    const int year = m.captured(3).toInt();
-    if (year < 1)
-        return std::nullopt;
-    const QDate d(year, month, m.captured(1).toInt());
+    const QDate d(year, month, day);
     if (!d.isValid())
         return std::nullopt;
     return d;
@@ -37,7 +56,7 @@ std::optional<QDate> exactDate(const QString& value)
 
 QString formatDate(const QDate& date)
 {
-    return QStringLiteral("%1 %2 %3").arg(date.day()).arg(months()[date.month() - 1]).arg(date.year());
+    return QString::number(date.day()) + QLatin1Char(' ') + months()[date.month() - 1] + QLatin1Char(' ') + QString::number(date.year());
 }
 
 std::optional<int> yearIn(const QString& value)

@@ -19,8 +19,6 @@ namespace {
 
 constexpr const char* kProgramVersion = "1.1";
 
-QString xrefOfPerson(int i) { return QStringLiteral("I%1").arg(i + 1); }
-QString xrefOfFamily(int f) { return QStringLiteral("F%1").arg(f + 1); }
 
 // "given /surname/", the surname as SurnameOf takes it: the last word.
 QString gedcomName(const QString& name)
@@ -70,7 +68,7 @@ void writeEvent(GedcomWriter& w, QLatin1StringView tag, const DateCell& date, co
 
 void writeHeader(GedcomWriter& w, GedcomVersion v, const QString& fileName)
 {
-    w.record(QString(), QLatin1StringView("HEAD"));
+    w.record(QByteArray(), QLatin1StringView("HEAD"));
     if (v == GedcomVersion::V70) {
         w.plain(1, QLatin1StringView("GEDC"));
         w.plain(2, QLatin1StringView("VERS"), QStringLiteral("7.0"));
@@ -98,6 +96,15 @@ DateCell dateCell(const Statement& st, int i)
     if (st.columnIsNull(i))
         return d;
     const QString text = st.columnText(i);
+    // The stored form is ISO "yyyy-mm-dd"; read it by hand, as every record has dates.
+    if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        bool y = false, m = false, dd = false;
+        const QDate iso(QStringView(text).left(4).toInt(&y), QStringView(text).mid(5, 2).toInt(&m), QStringView(text).mid(8, 2).toInt(&dd));
+        if (y && m && dd && iso.isValid()) {
+            d.date = iso;
+            return d;
+        }
+    }
     if (auto v = datetest::fromValue(text))
         d.date = *v;
     else
@@ -177,6 +184,11 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
 
     GedcomWriter w(v);
     writeHeader(w, v, fileName);
+    std::vector<QByteArray> personRef(plan.people.size()), familyRef(plan.families.size());
+    for (size_t i = 0; i < personRef.size(); ++i)
+        personRef[i] = 'I' + QByteArray::number(static_cast<qulonglong>(i + 1));
+    for (size_t f = 0; f < familyRef.size(); ++f)
+        familyRef[f] = 'F' + QByteArray::number(static_cast<qulonglong>(f + 1));
     const size_t total = plan.people.size() + plan.families.size();
     const size_t step = std::max<size_t>(1, total / 50);
     size_t done = 0;
@@ -186,7 +198,7 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
     };
     for (size_t i = 0; i < plan.people.size(); ++i) {
         const PersonRow& p = plan.people[i];
-        w.record(xrefOfPerson(static_cast<int>(i)), QLatin1StringView("INDI"));
+        w.record(personRef[i], QLatin1StringView("INDI"));
         if (!p.name.isEmpty())
             w.plain(1, QLatin1StringView("NAME"), gedcomName(p.name));
         const QString sex = gedcomSex(p.sex, v);
@@ -197,20 +209,20 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
         if (!p.remark.isEmpty())
             w.text(1, QLatin1StringView("NOTE"), p.remark);
         for (int f : plan.childOf[i])
-            w.pointer(1, QLatin1StringView("FAMC"), xrefOfFamily(f));
+            w.pointer(1, QLatin1StringView("FAMC"), familyRef[static_cast<size_t>(f)]);
         for (int f : plan.partnerIn[i])
-            w.pointer(1, QLatin1StringView("FAMS"), xrefOfFamily(f));
+            w.pointer(1, QLatin1StringView("FAMS"), familyRef[static_cast<size_t>(f)]);
         tick();
     }
     for (size_t f = 0; f < plan.families.size(); ++f) {
         const PlannedFamily& fam = plan.families[f];
-        w.record(xrefOfFamily(static_cast<int>(f)), QLatin1StringView("FAM"));
+        w.record(familyRef[f], QLatin1StringView("FAM"));
         if (fam.husband >= 0)
-            w.pointer(1, QLatin1StringView("HUSB"), xrefOfPerson(fam.husband));
+            w.pointer(1, QLatin1StringView("HUSB"), personRef[static_cast<size_t>(fam.husband)]);
         if (fam.wife >= 0)
-            w.pointer(1, QLatin1StringView("WIFE"), xrefOfPerson(fam.wife));
+            w.pointer(1, QLatin1StringView("WIFE"), personRef[static_cast<size_t>(fam.wife)]);
         for (int c : fam.children)
-            w.pointer(1, QLatin1StringView("CHIL"), xrefOfPerson(c));
+            w.pointer(1, QLatin1StringView("CHIL"), personRef[static_cast<size_t>(c)]);
         if (fam.couple) {
             if (fam.start.isNull()) {
                 w.plain(1, QLatin1StringView("MARR"), QStringLiteral("Y"));
@@ -227,7 +239,7 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
         }
         tick();
     }
-    w.record(QString(), QLatin1StringView("TRLR"));
+    w.record(QByteArray(), QLatin1StringView("TRLR"));
     return std::move(w.bytes());
 }
 

@@ -39,16 +39,23 @@ int GedcomReader::percentDone() const
 
 QString GedcomReader::intern(QStringView tag)
 {
-    // The same few dozen tags make up most lines; sharing one string for each saves an
-    // allocation per line.
-    static thread_local QHash<QString, QString> pool;
-    auto it = pool.constFind(tag.toString());
+    // The same few dozen tags make up most lines; one shared string for each saves an
+    // allocation per line. Tags of up to four ASCII characters are found by a packed key.
+    if (tag.size() > 4)
+        return tag.toString();
+    quint64 key = 0;
+    for (QChar c : tag) {
+        if (c.unicode() > 0x7F)
+            return tag.toString();
+        key = (key << 16) | c.unicode();
+    }
+    static thread_local QHash<quint64, QString> pool;
+    auto it = pool.constFind(key);
     if (it != pool.constEnd())
         return *it;
-    if (pool.size() > 4096)
-        return tag.toString();
     const QString t = tag.toString();
-    pool.insert(t, t);
+    if (pool.size() < 4096)
+        pool.insert(key, t);
     return t;
 }
 

@@ -20,17 +20,30 @@ GedcomWriter::GedcomWriter(GedcomVersion version) : version_(version)
 
 void GedcomWriter::startLine(int level, const QString& xref, const QLatin1StringView tag)
 {
-    out_.append(QByteArray::number(level));
+    startLine(level, xref.toUtf8(), tag);
+}
+
+void GedcomWriter::startLine(int level, const QByteArray& xref, const QLatin1StringView tag)
+{
+    if (level >= 0 && level < 10)
+        out_.append(static_cast<char>('0' + level));
+    else
+        out_.append(QByteArray::number(level));
     out_.append(' ');
     if (!xref.isEmpty()) {
         out_.append('@');
-        out_.append(xref.toUtf8());
+        out_.append(xref);
         out_.append("@ ");
     }
     out_.append(tag.data(), tag.size());
 }
 
 void GedcomWriter::record(const QString& xref, const QLatin1StringView tag, const QString& value)
+{
+    record(xref.toUtf8(), tag, value);
+}
+
+void GedcomWriter::record(const QByteArray& xref, const QLatin1StringView tag, const QString& value)
 {
     startLine(0, xref, tag);
     if (!value.isEmpty()) {
@@ -42,27 +55,42 @@ void GedcomWriter::record(const QString& xref, const QLatin1StringView tag, cons
 
 void GedcomWriter::plain(int level, const QLatin1StringView tag, const QString& value)
 {
-    startLine(level, QString(), tag);
+    startLine(level, QByteArray(), tag);
     if (!value.isEmpty()) {
-        QString v = value;
-        v.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        v.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (version_ == GedcomVersion::V551)
-            v.replace(QLatin1String("@"), QLatin1String("@@"));
-        else if (v.startsWith(QLatin1Char('@')))
-            v.prepend(QLatin1Char('@'));
         out_.append(' ');
-        out_.append(v.toUtf8());
+        bool plainText = true;
+        for (QChar c : value)
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('@')) {
+                plainText = false;
+                break;
+            }
+        if (plainText) {
+            out_.append(value.toUtf8());
+        } else {
+            QString v = value;
+            v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            if (version_ == GedcomVersion::V551)
+                v.replace(QLatin1String("@"), QLatin1String("@@"));
+            else if (v.startsWith(QLatin1Char('@')))
+                v.prepend(QLatin1Char('@'));
+            out_.append(v.toUtf8());
+        }
     }
     out_.append(kEol);
 }
 
 void GedcomWriter::pointer(int level, const QLatin1StringView tag, const QString& xref)
 {
-    startLine(level, QString(), tag);
+    pointer(level, tag, xref.toUtf8());
+}
+
+void GedcomWriter::pointer(int level, const QLatin1StringView tag, const QByteArray& xref)
+{
+    startLine(level, QByteArray(), tag);
     out_.append(" @");
-    out_.append(xref.toUtf8());
+    out_.append(xref);
     out_.append('@');
     out_.append(kEol);
 }

@@ -16,17 +16,20 @@ public:
 
     // A record line: "0 @xref@ TAG".
     void record(const QString& xref, const QLatin1StringView tag, const QString& value = QString());
+    void record(const QByteArray& xref, const QLatin1StringView tag, const QString& value = QString());
     // A line with a text value (may hold line ends).
     void text(int level, const QLatin1StringView tag, const QString& value);
     // A one-line value (a name, place, date): escaped, line ends made blanks, never split.
     void plain(int level, const QLatin1StringView tag, const QString& value = QString());
     void pointer(int level, const QLatin1StringView tag, const QString& xref);
+    void pointer(int level, const QLatin1StringView tag, const QByteArray& xref);
 
     QByteArray& bytes() { return out_; }
     static constexpr int MaxLineBytes = 255;
 
 private:
     void startLine(int level, const QString& xref, const QLatin1StringView tag);
+    void startLine(int level, const QByteArray& xref, const QLatin1StringView tag);
     void physicalLine(int level, const QString& xref, const QLatin1StringView tag, QStringView value, bool first);
 
     GedcomVersion version_;
