@@ -43,6 +43,21 @@ struct Progress {
     }
 };
 
+// As Open does: the unsaved new family (still in the work file) that holds individuals gets
+// a file name before another family replaces it. True when the user declined.
+bool keepUnsavedNewFamily(frmMain& f)
+{
+    if (!f.state().familyOpen() || f.windowTitle().right(12) != QLatin1String("Untitled.mdb") || f.rs().RecordCount() == 0)
+        return false;
+    MsgBox(QStringLiteral("Assign a file name to the family database you just created, please."), MsgButtons::OK,
+           MsgIcon::None, QStringLiteral("Save Family Database."), 1, &f);
+    f.SaveNewFile();
+    if (f.SaveAsState != QLatin1String("CancelSaveAs"))
+        return false;
+    f.SaveAsState.clear();
+    return true;
+}
+
 QString withSuffix(const QString& path, const QString& suffix)
 {
     const QFileInfo fi(path);
@@ -53,6 +68,8 @@ QString withSuffix(const QString& path, const QString& suffix)
 
 void frmMain::mnuImportGedcom_Click()
 {
+    if (keepUnsavedNewFamily(*this))
+        return;
     CMDialog1.Filter = kGedcomFilter;
     CMDialog1.FilterIndex = 1;
     CMDialog1.DefaultExt = QStringLiteral("ged");
@@ -95,9 +112,9 @@ void frmMain::mnuImportGedcom_Click()
 
     // The new family is opened as Open opens a family.
     mnuClear->setEnabled(true);
-    if (Workspace0DatabasesCount() != 0)
-        state().closeFamily();
+    state().closeFamily();
     if (!OpenDB(familyPath)) {
+        setWindowTitle(QStringLiteral("Lineary"));
         ClearRecordView(*this);
         DisableRecordControls(*this);
         return;

@@ -125,6 +125,29 @@ private slots:
         QVERIFY(st.familyOpen());
     }
 
+    // As before Open: the unsaved new family is given a file name first, or nothing happens.
+    void importKeepsTheUnsavedNewFamily()
+    {
+        TestProgramDir program;
+        AppState st;
+        auto w = window(st);
+        w->mnuClear_Click();
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("Untitled.mdb")));
+        w->rs().AddNew();
+        w->rs().setField(QStringLiteral("Name"), QStringLiteral("New Person"));
+        w->rs().Update();
+        msgbox_test::clear();
+        commondialog_test::clear();
+        commondialog_test::queueCancel(); // the Save as dialog
+        w->mnuImportGedcom_Click();
+        QCOMPARE(msgbox_test::shown().size(), 1);
+        QCOMPARE(msgbox_test::shown()[0].prompt, QStringLiteral("Assign a file name to the family database you just created, please."));
+        QCOMPARE(commondialog_test::shown().size(), 1); // only Save as: no GEDCOM file was asked for
+        QVERIFY(commondialog_test::shown()[0].save);
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("Untitled.mdb")));
+        QVERIFY(st.familyOpen());
+    }
+
     void importFailureIsReported()
     {
         AppState st;
