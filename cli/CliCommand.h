@@ -20,9 +20,12 @@ struct Command {
     QString summary;  // one line for `lineary-cli --help`
     QString help;     // the whole text for `lineary-cli NAME --help`, starting with its usage line(s)
     int (*run)(const QStringList& args, Io& io);
+    bool paints = false;  // needs fonts and painting (Qt's GUI module), though never a window
 };
 
 const std::vector<Command>& commands();
+// The subcommand called `name`, or null.
+const Command* findCommand(const QString& name);
 
 // Reports a wrong command line for `command` and returns Exit::Usage.
 int usageError(Io& io, const Command& command, const QString& problem);
@@ -31,5 +34,7 @@ Command importCommand();
 Command exportCommand();
 Command listCommand();
 Command showCommand();
+Command reportCommand();
+Command chartCommand();
 
 } // namespace cli

@@ -5,8 +5,17 @@ namespace cli {
 const std::vector<Command>& commands()
 {
     // The subcommands in the order the overview lists them; a new one is one more line.
-    static const std::vector<Command> all = {importCommand(), exportCommand(), listCommand(), showCommand()};
+    static const std::vector<Command> all = {importCommand(), exportCommand(), listCommand(), showCommand(),
+                                             reportCommand(), chartCommand()};
     return all;
+}
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& c : commands())
+        if (c.name == name)
+            return &c;
+    return nullptr;
 }
 
 int usageError(Io& io, const Command& command, const QString& problem)

@@ -1,7 +1,6 @@
 // lineary-cli: family files from the command line.
+#include "cli/CliApplication.h"
 #include "cli/CliCommand.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -21,7 +20,9 @@ QString overview()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The subcommand decides what kind of application object it runs under.
+    const cli::Command* called = argc > 1 ? cli::findCommand(QString::fromLocal8Bit(argv[1])) : nullptr;
+    const auto app = cli::makeApplication(argc, argv, called && called->paints);
     QCoreApplication::setApplicationName(QStringLiteral("lineary-cli"));
     cli::Io io;
     QStringList args = QCoreApplication::arguments().mid(1);
@@ -32,20 +33,18 @@ int main(int argc, char** argv)
     const QString name = args.takeFirst();
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         if (!args.isEmpty()) {
-            for (const cli::Command& c : cli::commands())
-                if (c.name == args.first()) {
-                    io.out(c.help);
-                    return cli::Exit::Ok;
-                }
+            if (const cli::Command* c = cli::findCommand(args.first())) {
+                io.out(c->help);
+                return cli::Exit::Ok;
+            }
             io.err(QStringLiteral("lineary-cli: there is no command '%1'.\n").arg(args.first()));
             return cli::Exit::Usage;
         }
         io.out(overview());
         return cli::Exit::Ok;
     }
-    for (const cli::Command& c : cli::commands())
-        if (c.name == name)
-            return c.run(args, io);
+    if (const cli::Command* c = cli::findCommand(name))
+        return c->run(args, io);
     io.err(QStringLiteral("lineary-cli: there is no command '%1'.\n\n").arg(name) + overview());
     return cli::Exit::Usage;
 }

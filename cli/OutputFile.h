@@ -1,0 +1,31 @@
+#pragma once
+// A file a painting subcommand writes. It is written under a temporary name beside the
+// target and renamed over it only when complete, so a failed or interrupted run leaves
+// no half-written file and replaces nothing; Ctrl+C removes the temporary file at once.
+#include <QString>
+
+namespace cli {
+
+class OutputFile {
+public:
+    explicit OutputFile(const QString& target);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Whether the target may be written: its folder exists, and it does not exist yet
+    // unless `force`. Otherwise `error` says why.
+    bool prepare(bool force, QString& error);
+    // Where the writer writes.
+    const QString& temporaryPath() const { return temporary_; }
+    // Puts the written file in place of the target; false with `error` set when that failed.
+    bool commit(QString& error);
+
+private:
+    QString target_;
+    QString temporary_;
+    bool force_ = false;
+    bool armed_ = false;
+};
+
+} // namespace cli
