@@ -1,5 +1,6 @@
 // lineary-cli as a user runs it: exit codes and messages, import, export, list and show,
 // and an import killed half-way leaving no family file.
+#include "tests/cli/CliRun.h"
 #include "tests/gedcom/GedcomChecker.h"
 #include "tests/gedcom/GedcomTestFiles.h"
 #include "tests/support/TestSupport.h"
@@ -12,33 +13,7 @@
 
 using namespace gedcomtest;
 
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-QString program() { return QStringLiteral(LINEARY_PROGRAM_DIR) + QStringLiteral("/lineary-cli"); }
-
-Run run(const QStringList& args)
-{
-    QProcess p;
-    p.start(program(), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-} // namespace
+using namespace clirun;
 
 class TestCli : public QObject {
     Q_OBJECT

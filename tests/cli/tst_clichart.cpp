@@ -1,0 +1,231 @@
+// lineary-cli chart: the file it writes is the chart the window saves for the same
+// person, in each of the three formats, without a display; names without a record and
+// wrong command lines are refused and write nothing.
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "chart/ChartColours.h"
+#include "chart/ChartLayout.h"
+#include "chart/frmChart.h"
+#include "db/Database.h"
+#include "platform/CommonDialog.h"
+#include "tests/cli/CliRun.h"
+#include "tests/reports/ReportFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace clirun;
+using namespace Qt::StringLiterals;
+using chart::BoxId;
+namespace cc = chartcolour;
+
+namespace {
+
+// Anna Berg with relatives that have records (father, sister, husband) and some that
+// have none (mother, daughter), so that the boxes differ in ink and ground.
+QList<FixtureRecord> bergFamily()
+{
+    return {
+        {{u"Name"_s, u"Anna Berg"_s}, {u"Sex"_s, u"Female"_s}, {u"Father"_s, u"Olof Berg"_s}, {u"Mother"_s, u"Maria Berg"_s},
+         {u"Sibling1"_s, u"Britt Berg"_s}, {u"Spouse1"_s, u"Per Nyberg"_s}, {u"Child1"_s, u"Sara Nyberg"_s}},
+        {{u"Name"_s, u"Olof Berg"_s}, {u"Sex"_s, u"Male"_s}, {u"Child1"_s, u"Anna Berg"_s}},
+        {{u"Name"_s, u"Britt Berg"_s}, {u"Sex"_s, u"Female"_s}},
+        {{u"Name"_s, u"Per Nyberg"_s}, {u"Sex"_s, u"Male"_s}},
+    };
+}
+
+QRect pixelsOf(BoxId id) { return chart::toDevice(chart::layoutOf(id).twips, 300.0 / chart::TwipsPerInch); }
+
+// How many pixels inside `r` (its edges left out) have exactly colour `c`.
+int pixelsIn(const QImage& img, const QRect& r, QRgb c)
+{
+    int n = 0;
+    for (int y = r.top() + 6; y < r.bottom() - 6; ++y)
+        for (int x = r.left() + 6; x < r.right() - 6; ++x)
+            n += img.pixel(x, y) == c ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestCliChart : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString family_;
+    QString file(const QString& n) const { return dir_.filePath(n); }
+    QStringList leftovers() const
+    {
+        QStringList l = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+        l.removeAll(u"family.mdb"_s);
+        return l;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo::exists(program()), qPrintable(program()));
+        family_ = file(u"family.mdb"_s);
+        WriteFamilyFile(family_, bergFamily());
+    }
+
+    void cleanup()
+    {
+        for (const QString& f : leftovers())
+            QFile::remove(file(f));
+    }
+
+    // Drawn without a display, the PNG is the one the chart window's menu saves, pixel
+    // for pixel; its boxes show the family's people in their colours.
+    void pngIsTheWindowsChart()
+    {
+        const QString cli = file(u"cli.png"_s), window = file(u"window.png"_s);
+        const Run r = run({u"chart"_s, family_, u"anna BERG"_s, u"-o"_s, cli}, false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(r.out, u"Wrote Anna Berg's Kin Chart to %1.\n"_s.arg(cli));
+
+        const QImage img(cli);
+        QCOMPARE(img.size(), QSize(1953, 1228)); // 9375 x 5895 twips at 300 dots per inch
+        const QRgb white = qRgb(255, 255, 255), grey = QColor(192, 192, 192).rgb(), blue = qRgb(0, 0, 255), red = qRgb(255, 0, 0);
+        const QRgb text = cc::resolve(cc::WindowText, QGuiApplication::palette()).rgb();
+        struct Box {
+            BoxId id;
+            QRgb ink;  // 0: none
+        };
+        // The centre and her sister in red (women with records), father and husband in blue,
+        // the daughter without a record in the text colour, the mother's box red by its place.
+        for (const Box& b : {Box{BoxId::tS0, red}, Box{chart::siblingBox(0), red}, Box{BoxId::tA1, blue}, Box{chart::spouseBox(0), blue},
+                             Box{chart::childBox(0), text}, Box{BoxId::tA2, red}}) {
+            QVERIFY2(pixelsIn(img, pixelsOf(b.id), b.ink) > 30, chart::layoutOf(b.id).name);
+            QVERIFY2(pixelsIn(img, pixelsOf(b.id), white) > 100, chart::layoutOf(b.id).name);
+        }
+        // No grandparents: their boxes are all grey.
+        const QRect empty = pixelsOf(chart::grandparentBox(1));
+        QCOMPARE(pixelsIn(img, empty, grey), (empty.width() - 13) * (empty.height() - 13));
+
+        AppState st;
+        {
+            frmMain w(st);
+            w.show();
+            QVERIFY(w.OpenDB(family_));
+            QVERIFY(FindIndividual(w.rs(), u"Anna Berg"_s));
+            ClearRecordView(w);
+            ShowRecord(w);
+            EnableRecordControls(w);
+            QuietDialogs quiet;
+            frmChart c(w);
+            commondialog_test::queueFile(window);
+            c.mnuSavePng->trigger();
+        }
+        st.closeFamily();
+        const QImage drawn(window);
+        QCOMPARE(drawn.size(), img.size());
+        QVERIFY(drawn.convertToFormat(QImage::Format_RGB32) == img.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void writesEachFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withDisplay");
+        QTest::newRow("pdf") << u"chart.pdf"_s << false;
+        QTest::newRow("svg") << u"chart.svg"_s << false;
+        QTest::newRow("PNG in capitals, on the display") << u"chart.PNG"_s << true;
+    }
+
+    void writesEachFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withDisplay);
+        const QString out = file(name);
+        const Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"--output"_s, out}, withDisplay);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(leftovers(), QStringList{name});
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (name.endsWith(u".pdf"_s)) {
+            QCOMPARE(reportfixture::pdfPages(out), 1);
+            const QString text = reportfixture::pdfText(out);
+            for (const QString& n : {u"Anna Berg's Kin Chart"_s, u"Olof Berg"_s, u"Maria Berg"_s, u"Per Nyberg"_s, u"Sara Nyberg"_s})
+                QVERIFY2(text.contains(n), qPrintable(text));
+        } else if (name.endsWith(u".svg"_s)) {
+            // At the window's design size, 15 twips to the pixel.
+            QVERIFY(bytes.contains("<svg"));
+            QVERIFY(bytes.contains("viewBox=\"0 0 625 393\""));
+            QVERIFY(bytes.contains("<title>Anna Berg's Kin Chart</title>"));
+            QVERIFY(bytes.contains("Britt Berg"));
+        } else {
+            QVERIFY(bytes.startsWith("\x89PNG"));
+            QCOMPARE(QImage::fromData(bytes).size(), QSize(1953, 1228));
+        }
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrHas");
+        const QString fam = u"family.mdb"_s, anna = u"Anna Berg"_s, o = u"-o"_s;
+        QTest::newRow("no record") << QStringList{fam, u"Maria Berg"_s, o, u"c.png"_s} << 1
+                                   << u"lineary-cli: no individual named 'Maria Berg' in family.mdb."_s;
+        QTest::newRow("no family file") << QStringList{u"none.mdb"_s, anna, o, u"c.png"_s} << 1 << u"lineary-cli: "_s;
+        QTest::newRow("no such folder") << QStringList{fam, anna, o, u"nowhere/c.png"_s} << 1 << u"lineary-cli: the folder"_s;
+        QTest::newRow("other format") << QStringList{fam, anna, o, u"c.jpg"_s} << 2 << u"written as .pdf, .png or .svg, not 'c.jpg'"_s;
+        QTest::newRow("no output") << QStringList{fam, anna} << 2 << u"-o OUT.pdf, OUT.png or OUT.svg is missing"_s;
+        QTest::newRow("no name") << QStringList{fam, o, u"c.png"_s} << 2 << u"it takes the family file and a name"_s;
+        QTest::newRow("unknown option") << QStringList{fam, anna, o, u"c.png"_s, u"--dpi"_s, u"96"_s} << 2 << u"unknown option '--dpi'"_s;
+    }
+
+    void refusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrHas);
+        QDir::setCurrent(dir_.path());
+        const Run r = run(QStringList{u"chart"_s} + args, false);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    void keepsAnExistingFileUnlessForced()
+    {
+        const QString out = file(u"c.svg"_s);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+        f.close();
+        Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out}, false);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"already exists. Use --force to replace it."_s), qPrintable(r.err));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("mine"));
+        f.close();
+        r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out, u"--force"_s}, false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("<svg"));
+        QCOMPARE(leftovers(), QStringList{u"c.svg"_s});
+    }
+
+    // The chart reads the family through the record store, which one program holds at a time.
+    void familyOpenElsewhereIsSaid()
+    {
+        auto held = Database::OpenDatabase(family_);
+        const Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, file(u"c.png"_s)}, false);
+        held->Close();
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"it is open in another program."_s), qPrintable(r.err));
+        QCOMPARE(leftovers(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestCliChart)
+#include "tst_clichart.moc"
