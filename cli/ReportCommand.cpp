@@ -168,16 +168,16 @@ Command reportCommand()
     return Command{
         QStringLiteral("report"),
         QStringLiteral("write the detailed or the birthday report as a PDF"),
-        QStringLiteral("Usage: lineary-cli report detailed|birthday FAMILY.mdb -o OUT.pdf [RANGE] [--sort ORDER] [--force]\n"
-                       "       lineary-cli report detailed|birthday [FAMILY.mdb] [RANGE] [--sort ORDER] --print-formula\n"
+        QStringLiteral("Usage: lineary-cli report detailed|birthday FAMILY.mdb -o OUT.pdf [OPTIONS]\n"
+                       "       lineary-cli report detailed|birthday [FAMILY.mdb] [OPTIONS] --print-formula\n"
                        "Writes the report the Print Detailed Report or Print Birthday Report dialog\n"
-                       "prints, for the same choices, to the PDF file OUT.pdf.\n\n"
-                       "Which people (one RANGE option; dates as YYYY-MM-DD):\n"
+                       "prints, for the same choices, to the PDF file OUT.pdf. No display is needed.\n\n"
+                       "Which people (one of these; dates as YYYY-MM-DD):\n"
                        "  --all                 everyone (the default)\n"
                        "  --earlier DATE        born in or earlier than DATE\n"
                        "  --later DATE          born in or later than DATE\n"
                        "  --between START END   born between START and END, both included\n\n"
-                       "Options:\n"
+                       "Other options:\n"
                        "  --sort ORDER     the detailed report's order: name (A to Z, the default),\n"
                        "                   name-desc (Z to A), born (earliest first) or born-desc\n"
                        "  -o, --output F   the PDF file to write\n"

@@ -14,14 +14,21 @@ struct Run {
 
 inline QString program() { return QStringLiteral(LINEARY_PROGRAM_DIR) + QStringLiteral("/lineary-cli"); }
 
-// `withDisplay` false runs it as from a console with no display at all.
-inline Run run(const QStringList& args, bool withDisplay = true)
+enum class Session {
+    Desktop,       // on the test's own X server
+    Console,       // as from a console with no display at all
+    StaleDisplay,  // DISPLAY names an X server that is not there
+};
+
+inline Run run(const QStringList& args, Session session = Session::Desktop)
 {
     QProcess p;
-    if (!withDisplay) {
+    if (session != Session::Desktop) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QLatin1String(v));
+        if (session == Session::StaleDisplay)
+            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":64999"));
         p.setProcessEnvironment(env);
     }
     p.start(program(), args);
@@ -39,3 +46,5 @@ inline Run run(const QStringList& args, bool withDisplay = true)
 }
 
 } // namespace clirun
+
+Q_DECLARE_METATYPE(clirun::Session)

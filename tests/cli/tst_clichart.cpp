@@ -84,7 +84,7 @@ private slots:
     void pngIsTheWindowsChart()
     {
         const QString cli = file(u"cli.png"_s), window = file(u"window.png"_s);
-        const Run r = run({u"chart"_s, family_, u"anna BERG"_s, u"-o"_s, cli}, false);
+        const Run r = run({u"chart"_s, family_, u"anna BERG"_s, u"-o"_s, cli}, Session::Console);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QCOMPARE(r.out, u"Wrote Anna Berg's Kin Chart to %1.\n"_s.arg(cli));
@@ -131,18 +131,18 @@ private slots:
     void writesEachFormat_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("withDisplay");
-        QTest::newRow("pdf") << u"chart.pdf"_s << false;
-        QTest::newRow("svg") << u"chart.svg"_s << false;
-        QTest::newRow("PNG in capitals, on the display") << u"chart.PNG"_s << true;
+        QTest::addColumn<Session>("session");
+        QTest::newRow("pdf") << u"chart.pdf"_s << Session::Console;
+        QTest::newRow("svg, display gone") << u"chart.svg"_s << Session::StaleDisplay;
+        QTest::newRow("PNG in capitals, on the display") << u"chart.PNG"_s << Session::Desktop;
     }
 
     void writesEachFormat()
     {
         QFETCH(QString, name);
-        QFETCH(bool, withDisplay);
+        QFETCH(Session, session);
         const QString out = file(name);
-        const Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"--output"_s, out}, withDisplay);
+        const Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"--output"_s, out}, session);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QCOMPARE(leftovers(), QStringList{name});
@@ -188,7 +188,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, stderrHas);
         QDir::setCurrent(dir_.path());
-        const Run r = run(QStringList{u"chart"_s} + args, false);
+        const Run r = run(QStringList{u"chart"_s} + args, Session::Console);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
@@ -202,13 +202,13 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("mine");
         f.close();
-        Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out}, false);
+        Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out}, Session::Console);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(u"already exists. Use --force to replace it."_s), qPrintable(r.err));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("mine"));
         f.close();
-        r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out, u"--force"_s}, false);
+        r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out, u"--force"_s}, Session::Console);
         QCOMPARE(r.exitCode, 0);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("<svg"));
@@ -219,7 +219,7 @@ private slots:
     void familyOpenElsewhereIsSaid()
     {
         auto held = Database::OpenDatabase(family_);
-        const Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, file(u"c.png"_s)}, false);
+        const Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, file(u"c.png"_s)}, Session::Console);
         held->Close();
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(u"it is open in another program."_s), qPrintable(r.err));

@@ -74,7 +74,7 @@ private slots:
     {
         QFETCH(QStringList, options);
         QFETCH(QString, printed);
-        const Run r = run(QStringList{u"report"_s} + options + QStringList{u"--print-formula"_s}, false);
+        const Run r = run(QStringList{u"report"_s} + options + QStringList{u"--print-formula"_s}, Session::Console);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, printed);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
@@ -117,7 +117,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, stderrHas);
         QDir::setCurrent(dir_.path());
-        const Run r = run(args, false);
+        const Run r = run(args, Session::Console);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
         QVERIFY2(r.err.contains(u"Try 'lineary-cli report --help'"_s), qPrintable(r.err));
@@ -128,38 +128,38 @@ private slots:
     void writesTheReport_data()
     {
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<bool>("withDisplay");
+        QTest::addColumn<Session>("session");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("names");
         const QString detailed = u"Detailed Report of Family Members"_s, birthday = u"Birthday Report of Family Members"_s;
         QTest::newRow("detailed, all, no display")
-            << QStringList{u"detailed"_s} << false << detailed
+            << QStringList{u"detailed"_s} << Session::Console << detailed
             << QStringList{u"Anna Berg"_s, u"Carl Dahl"_s, u"Eva Fors"_s, u"Gustav Holm"_s, u"Ida Jansson"_s, u"Karl Lund"_s, u"Lena Moberg"_s};
         QTest::newRow("detailed, earlier, Z to A, on the display")
-            << QStringList{u"detailed"_s, u"--earlier"_s, u"1948-03-09"_s, u"--sort"_s, u"name-desc"_s} << true << detailed
+            << QStringList{u"detailed"_s, u"--earlier"_s, u"1948-03-09"_s, u"--sort"_s, u"name-desc"_s} << Session::Desktop << detailed
             << QStringList{u"Lena Moberg"_s, u"Eva Fors"_s, u"Anna Berg"_s};
-        QTest::newRow("detailed, between, born-desc")
-            << QStringList{u"detailed"_s, u"--between"_s, u"1900-01-01"_s, u"1949-12-31"_s, u"--sort"_s, u"born-desc"_s} << false << detailed
+        QTest::newRow("detailed, between, born-desc, display gone")
+            << QStringList{u"detailed"_s, u"--between"_s, u"1900-01-01"_s, u"1949-12-31"_s, u"--sort"_s, u"born-desc"_s} << Session::StaleDisplay << detailed
             << QStringList{u"Gustav Holm"_s, u"Carl Dahl"_s, u"Anna Berg"_s, u"Eva Fors"_s};
         QTest::newRow("birthday, all")
-            << QStringList{u"birthday"_s} << false << birthday
+            << QStringList{u"birthday"_s} << Session::Console << birthday
             << QStringList{u"Eva Fors"_s, u"Ida Jansson"_s, u"Anna Berg"_s, u"Carl Dahl"_s, u"Gustav Holm"_s, u"Lena Moberg"_s, u"Karl Lund"_s};
-        QTest::newRow("birthday, later") << QStringList{u"birthday"_s, u"--later"_s, u"1948-03-10"_s} << false << birthday
+        QTest::newRow("birthday, later") << QStringList{u"birthday"_s, u"--later"_s, u"1948-03-10"_s} << Session::Console << birthday
                                          << QStringList{u"Ida Jansson"_s, u"Carl Dahl"_s, u"Gustav Holm"_s};
         QTest::newRow("birthday, start after end")
-            << QStringList{u"birthday"_s, u"--between"_s, u"1949-12-31"_s, u"1900-01-01"_s} << false << birthday << QStringList{};
+            << QStringList{u"birthday"_s, u"--between"_s, u"1949-12-31"_s, u"1900-01-01"_s} << Session::Console << birthday << QStringList{};
     }
 
     void writesTheReport()
     {
         QFETCH(QStringList, options);
-        QFETCH(bool, withDisplay);
+        QFETCH(Session, session);
         QFETCH(QString, title);
         QFETCH(QStringList, names);
         const QString pdf = file(u"out.pdf"_s);
         QStringList args{u"report"_s, options.first(), family_, u"-o"_s, pdf};
         args += options.mid(1);
-        const Run r = run(args, withDisplay);
+        const Run r = run(args, session);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QCOMPARE(r.out, u"Wrote 1 page to %1.\n"_s.arg(pdf));
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("not a family file at all");
         junk.close();
-        const Run r = run({u"report"_s, u"detailed"_s, file(familyFile), u"-o"_s, file(output)}, false);
+        const Run r = run({u"report"_s, u"detailed"_s, file(familyFile), u"-o"_s, file(output)}, Session::Console);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith(stderrHas), qPrintable(r.err));
         QVERIFY2(!r.err.contains(u".part"_s), qPrintable(r.err)); // the user hears of their own file only
@@ -199,15 +199,15 @@ private slots:
     void replacesAReportOnlyWhenForced()
     {
         const QString pdf = file(u"out.pdf"_s);
-        QCOMPARE(run({u"report"_s, u"detailed"_s, family_, u"-o"_s, pdf, u"--earlier"_s, u"1900-01-01"_s}, false).exitCode, 0);
+        QCOMPARE(run({u"report"_s, u"detailed"_s, family_, u"-o"_s, pdf, u"--earlier"_s, u"1900-01-01"_s}, Session::Console).exitCode, 0);
         QCOMPARE(namesInOrder(pdfText(pdf), familyNames()), (QStringList{u"Eva Fors"_s, u"Lena Moberg"_s}));
 
-        Run r = run({u"report"_s, u"detailed"_s, family_, u"-o"_s, pdf}, false);
+        Run r = run({u"report"_s, u"detailed"_s, family_, u"-o"_s, pdf}, Session::Console);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(u"already exists. Use --force to replace it."_s), qPrintable(r.err));
         QCOMPARE(namesInOrder(pdfText(pdf), familyNames()).size(), 2);
 
-        r = run({u"report"_s, u"detailed"_s, family_, u"--output"_s, pdf, u"--force"_s}, false);
+        r = run({u"report"_s, u"detailed"_s, family_, u"--output"_s, pdf, u"--force"_s}, Session::Console);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(namesInOrder(pdfText(pdf), familyNames()).size(), 7);
         QCOMPARE(leftovers(), QStringList{u"out.pdf"_s});
@@ -259,7 +259,7 @@ private slots:
     void helpNamesEveryOption()
     {
         for (const QStringList& args : {QStringList{u"report"_s, u"--help"_s}, QStringList{u"help"_s, u"report"_s}}) {
-            const Run r = run(args, false);
+            const Run r = run(args, Session::Console);
             QCOMPARE(r.exitCode, 0);
             for (const char* o : {"--all", "--earlier DATE", "--later DATE", "--between START END", "--sort ORDER", "-o, --output",
                                   "--force", "--print-formula", "name-desc", "born-desc"})
