@@ -76,7 +76,7 @@ int runChart(const QStringList& args, Io& io)
 
     OutputFile out(target);
     QString problem;
-    if (!out.prepare(a.flags.contains(force), problem)) {
+    if (!out.prepare(a.flags.contains(force), family, problem)) {
         io.fail(problem);
         return Exit::Failure;
     }

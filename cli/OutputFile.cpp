@@ -42,9 +42,14 @@ OutputFile::~OutputFile()
     sigaction(SIGINT, &g_previous, nullptr);
 }
 
-bool OutputFile::prepare(bool force, QString& error)
+bool OutputFile::prepare(bool force, const QString& input, QString& error)
 {
     const QFileInfo fi(target_);
+    // With --force a slip of the keyboard would put a picture in place of the family.
+    if (fi.exists() && fi.canonicalFilePath() == QFileInfo(input).canonicalFilePath()) {
+        error = QStringLiteral("%1 is the family file itself; choose another name for the output.").arg(QDir::toNativeSeparators(target_));
+        return false;
+    }
     if (!fi.absoluteDir().exists()) {
         error = QStringLiteral("the folder %1 does not exist.").arg(QDir::toNativeSeparators(fi.absolutePath()));
         return false;

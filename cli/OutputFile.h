@@ -13,9 +13,9 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Whether the target may be written: its folder exists, and it does not exist yet
-    // unless `force`. Otherwise `error` says why.
-    bool prepare(bool force, QString& error);
+    // Whether the target may be written: its folder exists, it is not the file `input`
+    // the work reads, and it does not exist yet unless `force`. Otherwise `error` says why.
+    bool prepare(bool force, const QString& input, QString& error);
     // Where the writer writes.
     const QString& temporaryPath() const { return temporary_; }
     // Puts the written file in place of the target; false with `error` set when that failed.

@@ -133,7 +133,7 @@ int runReport(const QStringList& args, Io& io)
 
     OutputFile out(target);
     QString problem;
-    if (!out.prepare(a.flags.contains(force), problem)) {
+    if (!out.prepare(a.flags.contains(force), a.positional[1], problem)) {
         io.fail(problem);
         return Exit::Failure;
     }

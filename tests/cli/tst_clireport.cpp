@@ -213,6 +213,15 @@ private slots:
         QCOMPARE(leftovers(), QStringList{u"out.pdf"_s});
     }
 
+    void neverWritesOverTheFamily()
+    {
+        const Run r = run({u"report"_s, u"detailed"_s, family_, u"-o"_s, dir_.path() + u"/./family.mdb"_s, u"--force"_s}, Session::Console);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"is the family file itself"_s), qPrintable(r.err));
+        QCOMPARE(ReadNames(family_), familyNames());
+        QCOMPARE(leftovers(), QStringList());
+    }
+
     // Ctrl+C while a long report is written leaves neither the report nor a part of it.
     void interruptedReportLeavesNothing()
     {
