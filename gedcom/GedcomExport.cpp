@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <charconv>
+#include <cstring>
 
 namespace gedcom {
 namespace {
@@ -20,13 +22,28 @@ namespace {
 constexpr const char* kProgramVersion = "1.1";
 
 
-// "given /surname/", the surname as SurnameOf takes it: the last word.
-QString gedcomName(const QString& name)
+// "given /surname/", the surname as SurnameOf takes it: the last word. Made in a buffer
+// the caller keeps, as it runs for every person.
+void gedcomName(const QString& name, QString& out)
 {
-    const QString surname = SurnameOf(name);
-    if (surname == name)
-        return QStringLiteral("/%1/").arg(name);
-    return name.left(name.size() - surname.size()) + QStringLiteral(" /") + surname.mid(1) + QLatin1Char('/');
+    // SurnameOf's rule without its temporary strings: the shortest tail that starts with
+    // a blank, or the tail as long as the trimmed name.
+    const qsizetype size = name.size();
+    const qsizetype n = QStringView(name).trimmed().size();
+    qsizetype k = 1;
+    while (name[size - k] != QLatin1Char(' ') && k < n)
+        ++k;
+    out.resize(0);
+    if (k == size) {
+        out += QLatin1Char('/');
+        out += name;
+        out += QLatin1Char('/');
+        return;
+    }
+    out += QStringView(name).left(size - k);
+    out += QLatin1String(" /");
+    out += QStringView(name).mid(size - k + 1);
+    out += QLatin1Char('/');
 }
 
 QString gedcomSex(const QString& sex, GedcomVersion v)
@@ -40,10 +57,26 @@ QString gedcomSex(const QString& sex, GedcomVersion v)
     return sex.trimmed().isEmpty() ? QString() : QStringLiteral("U");
 }
 
+// formatDate's "15 JUN 1950", straight as bytes.
+void writeDay(GedcomWriter& w, int level, const QDate& date)
+{
+    static constexpr const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    char buf[40];
+    char* p = std::to_chars(buf, buf + 8, d).ptr;
+    *p++ = ' ';
+    std::memcpy(p, months[m - 1], 3);
+    p += 3;
+    *p++ = ' ';
+    p = std::to_chars(p, buf + sizeof buf, y).ptr;
+    w.plainUtf8(level, QLatin1StringView("DATE"), QByteArrayView(buf, p - buf));
+}
+
 void writeDate(GedcomWriter& w, int level, const DateCell& d, GedcomVersion v)
 {
     if (d.date.isValid()) {
-        w.plain(level, QLatin1StringView("DATE"), formatDate(d.date));
+        writeDay(w, level, d.date);
     } else if (!d.text.trimmed().isEmpty()) {
         // Text in a date column (from files other programs wrote) stays text: a date phrase.
         if (v == GedcomVersion::V551) {
@@ -57,7 +90,7 @@ void writeDate(GedcomWriter& w, int level, const DateCell& d, GedcomVersion v)
 
 void writeEvent(GedcomWriter& w, QLatin1StringView tag, const DateCell& date, const QString& place, GedcomVersion v)
 {
-    const bool hasPlace = !place.trimmed().isEmpty();
+    const bool hasPlace = !QStringView(place).trimmed().isEmpty();
     if (date.isNull() && !hasPlace)
         return;
     w.plain(1, tag);
@@ -90,17 +123,37 @@ void writeHeader(GedcomWriter& w, GedcomVersion v, const QString& fileName)
     }
 }
 
-DateCell dateCell(const Statement& st, int i)
+DateCell dateCell(sqlite3_stmt* st, int i)
 {
     DateCell d;
-    if (st.columnIsNull(i))
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    if (!p)
         return d;
-    const QString text = st.columnText(i);
-    // The stored form is ISO "yyyy-mm-dd"; read it by hand, as every record has dates.
+    const int n = sqlite3_column_bytes(st, i);
+    // The stored form is ISO "yyyy-mm-dd"; read it by hand from the bytes, as every record
+    // has dates.
+    auto digits = [&](int from, int count, int& out) {
+        out = 0;
+        for (int k = from; k < from + count; ++k) {
+            if (p[k] < '0' || p[k] > '9')
+                return false;
+            out = out * 10 + (p[k] - '0');
+        }
+        return true;
+    };
+    int y = 0, m = 0, dd = 0;
+    if (n == 10 && p[4] == '-' && p[7] == '-' && digits(0, 4, y) && digits(5, 2, m) && digits(8, 2, dd)) {
+        const QDate iso(y, m, dd);
+        if (iso.isValid()) {
+            d.date = iso;
+            return d;
+        }
+    }
+    const QString text = QString::fromUtf8(p, n);
     if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
-        bool y = false, m = false, dd = false;
-        const QDate iso(QStringView(text).left(4).toInt(&y), QStringView(text).mid(5, 2).toInt(&m), QStringView(text).mid(8, 2).toInt(&dd));
-        if (y && m && dd && iso.isValid()) {
+        bool yo = false, mo = false, ddo = false;
+        const QDate iso(QStringView(text).left(4).toInt(&yo), QStringView(text).mid(5, 2).toInt(&mo), QStringView(text).mid(8, 2).toInt(&ddo));
+        if (yo && mo && ddo && iso.isValid()) {
             d.date = iso;
             return d;
         }
@@ -146,28 +199,58 @@ std::vector<PersonRow> readFamilyRows(Database& db)
         cols << (db.presentColumns().contains(schema::columnName(i)) ? schema::columnName(i) : QStringLiteral("NULL"));
     Statement st(db.handle(), QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(cols.join(QLatin1Char(','))));
     std::vector<PersonRow> rows;
-    auto text = [&](int i) { return st.columnIsNull(i) ? QString() : st.columnText(i); };
+    {
+        Statement count(db.handle(), QStringLiteral("SELECT count(*) FROM Individual"));
+        if (count.step())
+            rows.reserve(static_cast<size_t>(count.columnInt(0)));
+    }
+    sqlite3_stmt* s = st.get();
+    auto text = [&](int i) -> QString {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
+    };
+    // Nearly every record says one of two words; they share one string each.
+    static const QString male = QStringLiteral("Male"), female = QStringLiteral("Female");
+    auto sex = [&]() -> QString {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, schema::Sex));
+        if (!p)
+            return QString();
+        const QByteArrayView v(p, sqlite3_column_bytes(s, schema::Sex));
+        if (v == QByteArrayView("Male"))
+            return male;
+        if (v == QByteArrayView("Female"))
+            return female;
+        return QString::fromUtf8(v);
+    };
     while (st.step()) {
         PersonRow p;
         p.name = text(schema::Name);
-        p.sex = text(schema::Sex);
-        p.birthDay = dateCell(st, schema::BirthDay);
+        p.sex = sex();
+        p.birthDay = dateCell(s, schema::BirthDay);
         p.bornPlace = text(schema::BornPlace);
-        p.deathDay = dateCell(st, schema::DeathDay);
+        p.deathDay = dateCell(s, schema::DeathDay);
         p.deadPlace = text(schema::DeadPlace);
         p.remark = text(schema::Remark);
         p.father = text(schema::Father);
         p.mother = text(schema::Mother);
         for (int k = 1; k <= schema::MaxSpouses; ++k) {
             p.spouses[static_cast<size_t>(k - 1)] = text(schema::spouseColumn(k));
-            p.marriageStart[static_cast<size_t>(k - 1)] = dateCell(st, schema::marriageStartColumn(k));
-            p.marriageEnd[static_cast<size_t>(k - 1)] = dateCell(st, schema::marriageEndColumn(k));
+            p.marriageStart[static_cast<size_t>(k - 1)] = dateCell(s, schema::marriageStartColumn(k));
+            p.marriageEnd[static_cast<size_t>(k - 1)] = dateCell(s, schema::marriageEndColumn(k));
         }
         // A group ends at its first Null slot, as every reader of the file takes it.
-        for (int k = 1; k <= schema::MaxChildren && !st.columnIsNull(schema::childColumn(k)); ++k)
-            p.children.push_back(text(schema::childColumn(k)));
-        for (int k = 1; k <= schema::MaxSiblings && !st.columnIsNull(schema::siblingColumn(k)); ++k)
-            p.siblings.push_back(text(schema::siblingColumn(k)));
+        for (int k = 1; k <= schema::MaxChildren; ++k) {
+            QString c = text(schema::childColumn(k));
+            if (c.isNull())
+                break;
+            p.children.push_back(std::move(c));
+        }
+        for (int k = 1; k <= schema::MaxSiblings; ++k) {
+            QString c = text(schema::siblingColumn(k));
+            if (c.isNull())
+                break;
+            p.siblings.push_back(std::move(c));
+        }
         rows.push_back(std::move(p));
     }
     return rows;
@@ -192,6 +275,7 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
     const size_t total = plan.people.size() + plan.families.size();
     const size_t step = std::max<size_t>(1, total / 50);
     size_t done = 0;
+    QString nameBuffer;
     auto tick = [&] {
         if (++done % step == 0 && progress && !progress(static_cast<int>(done * 95 / std::max<size_t>(1, total)), QStringLiteral("Writing GEDCOM")))
             throw GedcomError::cancel();
@@ -199,8 +283,10 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
     for (size_t i = 0; i < plan.people.size(); ++i) {
         const PersonRow& p = plan.people[i];
         w.record(personRef[i], QLatin1StringView("INDI"));
-        if (!p.name.isEmpty())
-            w.plain(1, QLatin1StringView("NAME"), gedcomName(p.name));
+        if (!p.name.isEmpty()) {
+            gedcomName(p.name, nameBuffer);
+            w.plain(1, QLatin1StringView("NAME"), QStringView(nameBuffer));
+        }
         const QString sex = gedcomSex(p.sex, v);
         if (!sex.isEmpty())
             w.plain(1, QLatin1StringView("SEX"), sex);

@@ -53,7 +53,45 @@ void GedcomWriter::record(const QByteArray& xref, const QLatin1StringView tag, c
     out_.append(kEol);
 }
 
+void GedcomWriter::appendUtf8(QStringView s)
+{
+    // Straight into the output, without a QByteArray per value; a lone surrogate becomes
+    // '?', as QString::toUtf8 makes it.
+    const qsizetype old = out_.size();
+    out_.resize(old + s.size() * 3);
+    auto* p = reinterpret_cast<unsigned char*>(out_.data() + old);
+    const char16_t* u = s.utf16();
+    const char16_t* const end = u + s.size();
+    while (u < end) {
+        const char16_t c = *u++;
+        if (c < 0x80) {
+            *p++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && u < end && QChar::isLowSurrogate(*u)) {
+            const char32_t cp = QChar::surrogateToUcs4(c, *u++);
+            *p++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            *p++ = '?';
+        } else {
+            *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    out_.truncate(reinterpret_cast<char*>(p) - out_.constData());
+}
+
 void GedcomWriter::plain(int level, const QLatin1StringView tag, const QString& value)
+{
+    plain(level, tag, QStringView(value));
+}
+
+void GedcomWriter::plain(int level, const QLatin1StringView tag, QStringView value)
 {
     startLine(level, QByteArray(), tag);
     if (!value.isEmpty()) {
@@ -65,9 +103,9 @@ void GedcomWriter::plain(int level, const QLatin1StringView tag, const QString& 
                 break;
             }
         if (plainText) {
-            out_.append(value.toUtf8());
+            appendUtf8(value);
         } else {
-            QString v = value;
+            QString v = value.toString();
             v.replace(QLatin1String("\r\n"), QLatin1String(" "));
             v.replace(QLatin1Char('\r'), QLatin1Char(' '));
             v.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -75,8 +113,18 @@ void GedcomWriter::plain(int level, const QLatin1StringView tag, const QString& 
                 v.replace(QLatin1String("@"), QLatin1String("@@"));
             else if (v.startsWith(QLatin1Char('@')))
                 v.prepend(QLatin1Char('@'));
-            out_.append(v.toUtf8());
+            appendUtf8(v);
         }
+    }
+    out_.append(kEol);
+}
+
+void GedcomWriter::plainUtf8(int level, const QLatin1StringView tag, QByteArrayView value)
+{
+    startLine(level, QByteArray(), tag);
+    if (!value.isEmpty()) {
+        out_.append(' ');
+        out_.append(value);
     }
     out_.append(kEol);
 }
@@ -117,6 +165,24 @@ void GedcomWriter::physicalLine(int level, const QString& xref, const QLatin1Str
     const int lineLevel = first ? level : level + 1;
     const QLatin1StringView lineTag = first ? tag : QLatin1StringView("CONT");
 
+    // Most lines need neither an escape nor a split: written as they are.
+    if (!value.contains(QLatin1Char('@'))) {
+        qsizetype bytes = 0; // never less than the split below counts (a surrogate pair: 6, not 4)
+        for (QChar c : value)
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        const qsizetype prefix = (lineLevel >= 0 && lineLevel < 10 ? 1 : QByteArray::number(lineLevel).size()) + 1
+                               + lineTag.size() + 1 + (xref.isEmpty() ? 0 : xref.toUtf8().size() + 3);
+        if (version_ == GedcomVersion::V70 || bytes + prefix <= MaxLineBytes) {
+            startLine(lineLevel, xref, lineTag);
+            if (!value.isEmpty()) {
+                out_.append(' ');
+                appendUtf8(value);
+            }
+            out_.append(kEol);
+            return;
+        }
+    }
+
     // The value as units that are never split: one character, or "@@" for an escaped @.
     struct Unit {
         qsizetype from, len;  // in `value`
@@ -149,7 +215,7 @@ void GedcomWriter::physicalLine(int level, const QString& xref, const QLatin1Str
                 if (piece == QLatin1String("@") && un.bytes == 2)
                     out_.append("@@");
                 else
-                    out_.append(piece.toUtf8());
+                    appendUtf8(piece);
             }
         }
         out_.append(kEol);

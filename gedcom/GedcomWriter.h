@@ -21,6 +21,9 @@ public:
     void text(int level, const QLatin1StringView tag, const QString& value);
     // A one-line value (a name, place, date): escaped, line ends made blanks, never split.
     void plain(int level, const QLatin1StringView tag, const QString& value = QString());
+    void plain(int level, const QLatin1StringView tag, QStringView value);
+    // A one-line value already in UTF-8 that needs no escaping (a date, a number).
+    void plainUtf8(int level, const QLatin1StringView tag, QByteArrayView value);
     void pointer(int level, const QLatin1StringView tag, const QString& xref);
     void pointer(int level, const QLatin1StringView tag, const QByteArray& xref);
 
@@ -31,6 +34,8 @@ private:
     void startLine(int level, const QString& xref, const QLatin1StringView tag);
     void startLine(int level, const QByteArray& xref, const QLatin1StringView tag);
     void physicalLine(int level, const QString& xref, const QLatin1StringView tag, QStringView value, bool first);
+
+    void appendUtf8(QStringView s);
 
     GedcomVersion version_;
     QByteArray out_;
