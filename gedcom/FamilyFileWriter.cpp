@@ -5,12 +5,14 @@
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "gedcom/GedcomError.h"
+#include "gedcom/Utf8.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -72,19 +74,60 @@ void moveIntoPlace(const QString& tmp, const QString& target, bool replace)
     }
 }
 
-void bindDate(Statement& st, int column, const DateCell& d)
-{
-    if (d.date.isValid())
-        st.bindText(column + 1, datetest::storage(d.date));
-    else if (!d.text.isNull())
-        st.bindText(column + 1, d.text);
-}
+// One record's values as UTF-8 in one buffer, bound in place: no string per column.
+class RowBinder {
+public:
+    void text(int column, const QString& s)
+    {
+        if (s.isNull())
+            return;
+        const qsizetype from = arena_.size();
+        appendUtf8(arena_, s);
+        bound_[count_++] = Bound{column, from, arena_.size() - from};
+    }
 
-void bindText(Statement& st, int column, const QString& s)
-{
-    if (!s.isNull())
-        st.bindText(column + 1, s);
-}
+    void date(int column, const DateCell& d)
+    {
+        if (d.date.isValid()) {
+            int y = 0, m = 0, dd = 0;
+            d.date.getDate(&y, &m, &dd);
+            if (y < 1 || y > 9999) {
+                text(column, datetest::storage(d.date));
+                return;
+            }
+            // datetest::storage's "yyyy-mm-dd".
+            const qsizetype from = arena_.size();
+            char iso[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '-',
+                            char('0' + m / 10), char('0' + m % 10), '-', char('0' + dd / 10), char('0' + dd % 10)};
+            arena_.append(iso, sizeof iso);
+            bound_[count_++] = Bound{column, from, 10};
+        } else {
+            text(column, d.text);
+        }
+    }
+
+    // Binds what was added (the buffer no longer moves) and inserts the record.
+    void insert(Statement& st)
+    {
+        for (int i = 0; i < count_; ++i) {
+            const Bound& b = bound_[static_cast<size_t>(i)];
+            // Empty text is bound as empty text, never as NULL: the two differ in the file.
+            sqlite3_bind_text(st.get(), b.column + 1, arena_.constData() + b.from, static_cast<int>(b.len), SQLITE_STATIC);
+        }
+        st.exec();
+        count_ = 0;
+        arena_.truncate(0);
+    }
+
+private:
+    struct Bound {
+        int column;
+        qsizetype from, len;
+    };
+    QByteArray arena_;
+    std::array<Bound, schema::ColumnCount> bound_{};
+    int count_ = 0;
+};
 
 } // namespace
 
@@ -142,27 +185,28 @@ void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, 
             Statement ins(h, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
                                  .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
             const size_t step = std::max<size_t>(1, rows.size() / 50);
+            RowBinder row;
             for (size_t r = 0; r < rows.size(); ++r) {
                 const PersonRow& p = rows[r];
-                bindText(ins, schema::Name, p.name);
-                bindText(ins, schema::Sex, p.sex);
-                bindDate(ins, schema::BirthDay, p.birthDay);
-                bindText(ins, schema::BornPlace, p.bornPlace);
-                bindDate(ins, schema::DeathDay, p.deathDay);
-                bindText(ins, schema::DeadPlace, p.deadPlace);
-                bindText(ins, schema::Remark, p.remark);
-                bindText(ins, schema::Father, p.father);
-                bindText(ins, schema::Mother, p.mother);
+                row.text(schema::Name, p.name);
+                row.text(schema::Sex, p.sex);
+                row.date(schema::BirthDay, p.birthDay);
+                row.text(schema::BornPlace, p.bornPlace);
+                row.date(schema::DeathDay, p.deathDay);
+                row.text(schema::DeadPlace, p.deadPlace);
+                row.text(schema::Remark, p.remark);
+                row.text(schema::Father, p.father);
+                row.text(schema::Mother, p.mother);
                 for (int k = 1; k <= schema::MaxSpouses; ++k) {
-                    bindText(ins, schema::spouseColumn(k), p.spouses[static_cast<size_t>(k - 1)]);
-                    bindDate(ins, schema::marriageStartColumn(k), p.marriageStart[static_cast<size_t>(k - 1)]);
-                    bindDate(ins, schema::marriageEndColumn(k), p.marriageEnd[static_cast<size_t>(k - 1)]);
+                    row.text(schema::spouseColumn(k), p.spouses[static_cast<size_t>(k - 1)]);
+                    row.date(schema::marriageStartColumn(k), p.marriageStart[static_cast<size_t>(k - 1)]);
+                    row.date(schema::marriageEndColumn(k), p.marriageEnd[static_cast<size_t>(k - 1)]);
                 }
                 for (size_t k = 0; k < p.children.size() && k < schema::MaxChildren; ++k)
-                    bindText(ins, schema::childColumn(static_cast<int>(k) + 1), p.children[k]);
+                    row.text(schema::childColumn(static_cast<int>(k) + 1), p.children[k]);
                 for (size_t k = 0; k < p.siblings.size() && k < schema::MaxSiblings; ++k)
-                    bindText(ins, schema::siblingColumn(static_cast<int>(k) + 1), p.siblings[k]);
-                ins.exec();
+                    row.text(schema::siblingColumn(static_cast<int>(k) + 1), p.siblings[k]);
+                row.insert(ins);
                 if (r % step == 0)
                     tick(static_cast<int>(r * 70 / std::max<size_t>(1, rows.size())));
             }
