@@ -483,6 +483,10 @@ void Mapper::nameUnique()
 
 std::vector<PersonRow> Mapper::finish()
 {
+    indiByRef_.reserve(static_cast<qsizetype>(indis_.size()));
+    indiByFoldedRef_.reserve(static_cast<qsizetype>(indis_.size()));
+    famByRef_.reserve(static_cast<qsizetype>(fams_.size()));
+    famByFoldedRef_.reserve(static_cast<qsizetype>(fams_.size()));
     for (size_t i = 0; i < indis_.size(); ++i) {
         if (!indis_[i].xref.isEmpty()) {
             indiByRef_.insert(indis_[i].xref, static_cast<int>(i));

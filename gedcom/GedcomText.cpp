@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <array>
+#include <optional>
 
 namespace gedcom {
 namespace {
@@ -45,6 +46,17 @@ char16_t anselCombining(unsigned char b)
     return b >= 0xE0 && b <= 0xFE ? marks[b - 0xE0] : 0;
 }
 
+// The text when the bytes are UTF-8 throughout (decoded once: the files are large).
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    // As QString::fromUtf8 reads them: a byte order mark stays a character.
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = d.decode(bytes);
+    if (d.hasError())
+        return std::nullopt;
+    return text;
+}
+
 bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -72,8 +84,8 @@ QString declaredCharset(const QByteArray& bytes)
 
 QString decodeUtf8Tolerant(const QByteArray& bytes, QStringList& warnings)
 {
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    if (std::optional<QString> whole = strictUtf8(bytes))
+        return std::move(*whole);
     // A UTF-8 file with a few lines in the ANSI code page, typical of hand-edited files:
     // each line is read the way that makes sense of it.
     QString out;
@@ -188,7 +200,10 @@ DecodedText decodeGedcomBytes(const QByteArray& bytes)
     r.declared = declaredCharset(bytes);
     const QString& cs = r.declared;
     const bool high = hasHighBytes(bytes);
-    const bool utf8 = high && isValidUtf8(bytes);
+    std::optional<QString> valid;
+    if (high)
+        valid = strictUtf8(bytes);
+    const bool utf8 = valid.has_value();
     if (!high) {
         r.text = QString::fromLatin1(bytes);
         r.encoding = QStringLiteral("ASCII");
@@ -199,7 +214,7 @@ DecodedText decodeGedcomBytes(const QByteArray& bytes)
         // Valid multi-byte UTF-8 is practically never meant as anything else.
         if (utf8 && !cs.isEmpty() && cs != QLatin1String("UTF-8") && cs != QLatin1String("UTF8"))
             r.warnings << QStringLiteral("The file says its characters are %1, but they are UTF-8; they were read as UTF-8.").arg(cs);
-        r.text = decodeUtf8Tolerant(bytes, r.warnings);
+        r.text = utf8 ? std::move(*valid) : decodeUtf8Tolerant(bytes, r.warnings);
         r.encoding = QStringLiteral("UTF-8");
     } else {
         static const QStringList ansi = {QStringLiteral("ANSI"), QStringLiteral("ASCII"), QStringLiteral("LATIN1"),
