@@ -43,9 +43,22 @@ std::optional<QDate> exactDate(const QString& value)
     int day = 0, year = 0;
     if (!number(2, day) || !blanks() || i + 3 > v.size())
         return std::nullopt;
-    const QString mon = v.mid(i, 3).toString().toUpper();
+    int month = 0;
+    const QStringView monView = v.mid(i, 3);
+    if (monView[0].unicode() < 0x80 && monView[1].unicode() < 0x80 && monView[2].unicode() < 0x80) {
+        // ASCII, as nearly every file writes it: upper-cased in place, no string made.
+        char mon[3];
+        for (int k = 0; k < 3; ++k) {
+            const char c = static_cast<char>(monView[k].unicode());
+            mon[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        for (int m = 0; m < 12 && month == 0; ++m)
+            if (months()[m] == QLatin1StringView(mon, 3))
+                month = m + 1;
+    } else {
+        month = static_cast<int>(months().indexOf(monView.toString().toUpper())) + 1;
+    }
     i += 3;
-    const int month = static_cast<int>(months().indexOf(mon)) + 1;
     if (month == 0 || !blanks() || !number(4, year) || i != v.size() || year < 1)
         return std::nullopt;
     const QDate d(year, month, day);

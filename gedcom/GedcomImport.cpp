@@ -120,6 +120,10 @@ QString insertBeforeSurname(const QString& name, const QString& tag)
 
 QString sexValue(const QString& v)
 {
+    if (v == QLatin1String("M"))
+        return QStringLiteral("Male");
+    if (v == QLatin1String("F"))
+        return QStringLiteral("Female");
     const QString s = v.trimmed().toUpper();
     if (s == QLatin1String("M") || s == QLatin1String("MALE"))
         return QStringLiteral("Male");
@@ -459,13 +463,19 @@ void Mapper::nameUnique()
         return p.rawName.isEmpty() ? (p.xref.isEmpty() ? QStringLiteral("Unnamed") : QStringLiteral("Unnamed ") + p.xref)
                                    : p.rawName;
     };
-    for (const Indi& p : indis_)
-        all.insert(base(p).toCaseFolded());
+    // Each base name folded once: folding makes a new string.
+    std::vector<QString> folded;
+    folded.reserve(indis_.size());
+    for (const Indi& p : indis_) {
+        folded.push_back(base(p).toCaseFolded());
+        all.insert(folded.back());
+    }
     taken.reserve(all.size());
-    for (Indi& p : indis_) {
+    for (size_t i = 0; i < indis_.size(); ++i) {
+        Indi& p = indis_[i];
         const QString b = base(p);
         QString name = b;
-        if (taken.contains(b.toCaseFolded())) {
+        if (taken.contains(folded[i])) {
             auto free = [&](const QString& n) { const QString f = n.toCaseFolded(); return !taken.contains(f) && !all.contains(f); };
             name.clear();
             if (p.birthYear && free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear))))
@@ -474,7 +484,7 @@ void Mapper::nameUnique()
                 if (free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(k))))
                     name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(k));
         }
-        taken.insert(name.toCaseFolded());
+        taken.insert(name == b ? folded[i] : name.toCaseFolded());
         p.name = name;
         if (name != p.rawName)
             report_.renames.push_back(Rename{p.xref, p.rawName, name});
@@ -615,7 +625,13 @@ std::vector<PersonRow> Mapper::finish()
         for (int fid : partnerIn[i]) {
             const Fam& f = fams_[static_cast<size_t>(fid)];
             const int other = f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
-            const QString with = other >= 0 && other != self ? QStringLiteral(" with ") + nameOf(other) : QString();
+            // " with <spouse>", made only for the few lines that say it.
+            QString withText;
+            auto with = [&]() -> const QString& {
+                if (withText.isNull() && other >= 0 && other != self)
+                    withText = QStringLiteral(" with ") + nameOf(other);
+                return withText;
+            };
             if (other >= 0 && other != self) {
                 const bool again = std::find(spouseIds.begin(), spouseIds.end(), other) != spouseIds.end();
                 if (again) {
@@ -625,7 +641,7 @@ std::vector<PersonRow> Mapper::finish()
                     if (f.end.isValid())
                         when << QStringLiteral("ended ") + formatDate(f.end);
                     add(row, p, kept::Remarriage,
-                        QStringLiteral("Married again") + with + QStringLiteral(": ")
+                        QStringLiteral("Married again") + with() + QStringLiteral(": ")
                             + (when.isEmpty() ? QStringLiteral("yes") : when.join(QStringLiteral(", "))));
                 } else if (spouses < schema::MaxSpouses) {
                     row.spouses[static_cast<size_t>(spouses)] = nameOf(other);
@@ -644,7 +660,7 @@ std::vector<PersonRow> Mapper::finish()
                 }
             }
             for (const FamilyLine& l : f.lines)
-                p.lines.push_back(Line{l.kind, l.label + with + QStringLiteral(": ") + l.rest, l.noteRef});
+                p.lines.push_back(Line{l.kind, l.label + with() + QStringLiteral(": ") + l.rest, l.noteRef});
             for (int c : f.children) {
                 if (c == self || std::find(children.begin(), children.end(), c) != children.end())
                     continue;
@@ -665,7 +681,11 @@ std::vector<PersonRow> Mapper::finish()
             remark << (l.noteRef.isEmpty() ? l.text : l.text + noteText(l.noteRef, true));
             ++report_.keptInRemarks[*l.kind];
         }
-        if (!remark.isEmpty())
+        // One non-empty part is the remark as it stands (join would copy it; an empty
+        // part joins to Null, so that stays with join).
+        if (remark.size() == 1 && !remark.front().isEmpty())
+            row.remark = remark.front();
+        else if (!remark.isEmpty())
             row.remark = remark.join(QLatin1Char('\n'));
 
         report_.parentLinks += (row.father.isNull() ? 0 : 1) + (row.mother.isNull() ? 0 : 1);
