@@ -34,6 +34,8 @@ private:
 
     ExportPlan plan_;
     QHash<QString, int> byName_, byFolded_;
+    int recorded_ = 0;
+    bool foldedBuilt_ = false;
     QHash<quint64, int> pairFamily_;
     QHash<int, int> singleFamily_;
     std::vector<int> birthFamily_;
@@ -57,6 +59,16 @@ int Planner::resolve(QString name)
     if (it != byName_.constEnd())
         return *it;
     // The names in relation columns are looked up as FindIndividual does: letter case aside.
+    if (!foldedBuilt_) {
+        // Only a name no record has exactly needs the folded names; most files have none.
+        foldedBuilt_ = true;
+        byFolded_.reserve(recorded_);
+        for (int i = 0; i < recorded_; ++i) {
+            const QString f = plan_.people[static_cast<size_t>(i)].name.toCaseFolded();
+            if (!byFolded_.contains(f))
+                byFolded_.insert(f, i);
+        }
+    }
     auto f = byFolded_.constFind(name.toCaseFolded());
     if (f != byFolded_.constEnd())
         return *f;
@@ -121,40 +133,63 @@ int Planner::singleParentFamily(int parent, bool asFather)
 ExportPlan Planner::run()
 {
     const int recorded = static_cast<int>(plan_.people.size());
+    recorded_ = recorded;
     byName_.reserve(recorded);
-    byFolded_.reserve(recorded);
     for (int i = 0; i < recorded; ++i) {
         const QString& n = plan_.people[static_cast<size_t>(i)].name;
         if (!byName_.contains(n))
             byName_.insert(n, i);
-        const QString f = n.toCaseFolded();
-        if (!byFolded_.contains(f))
-            byFolded_.insert(f, i);
     }
     grow();
 
     // Every name in a relation column, resolved once (adding a bare person for a name
     // without a record); -1 for none. Groups end at their first Null slot.
+    // All groups in one array (a vector per person and group would be 600,000 small
+    // allocations for a large family); each person's groups are ranges of it.
+    struct Range {
+        const int* from;
+        const int* to;
+        const int* begin() const { return from; }
+        const int* end() const { return to; }
+        size_t size() const { return static_cast<size_t>(to - from); }
+        int operator[](size_t k) const { return from[k]; }
+    };
     struct Links {
         int father = -1, mother = -1;
-        std::vector<int> spouses, children, siblings;
+        size_t spouses = 0, children = 0, siblings = 0, end = 0; // offsets into `ids`
     };
-    std::vector<Links> links(static_cast<size_t>(recorded));
+    std::vector<Links> linkRows(static_cast<size_t>(recorded));
+    std::vector<int> ids;
+    ids.reserve(static_cast<size_t>(recorded) * 4);
     for (int i = 0; i < recorded; ++i) {
-        Links& l = links[static_cast<size_t>(i)];
+        Links& l = linkRows[static_cast<size_t>(i)];
         auto row = [&]() -> const PersonRow& { return plan_.people[static_cast<size_t>(i)]; };
         l.father = resolve(row().father);
         l.mother = resolve(row().mother);
+        l.spouses = ids.size();
         for (size_t k = 0; k < row().spouses.size() && !row().spouses[k].isNull(); ++k)
-            l.spouses.push_back(resolve(row().spouses[k]));
+            ids.push_back(resolve(row().spouses[k]));
+        l.children = ids.size();
         for (size_t k = 0; k < row().children.size(); ++k)
-            l.children.push_back(resolve(row().children[k]));
+            ids.push_back(resolve(row().children[k]));
+        l.siblings = ids.size();
         for (size_t k = 0; k < row().siblings.size(); ++k)
-            l.siblings.push_back(resolve(row().siblings[k]));
+            ids.push_back(resolve(row().siblings[k]));
+        l.end = ids.size();
     }
-    auto childrenOf = [&](int p) -> const std::vector<int>& {
-        static const std::vector<int> none;
-        return p < recorded ? links[static_cast<size_t>(p)].children : none;
+    struct LinkView {
+        int father, mother;
+        Range spouses, children, siblings;
+    };
+    std::vector<LinkView> links;
+    links.reserve(linkRows.size());
+    for (const Links& l : linkRows) {
+        const int* base = ids.data();
+        links.push_back(LinkView{l.father, l.mother, Range{base + l.spouses, base + l.children},
+                                 Range{base + l.children, base + l.siblings}, Range{base + l.siblings, base + l.end}});
+    }
+    auto childrenOf = [&](int p) -> Range {
+        return p < recorded ? links[static_cast<size_t>(p)].children : Range{nullptr, nullptr};
     };
 
     // Couples, in each person's spouse order; the marriage dates from the first side met.

@@ -266,6 +266,9 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
     report.namesWithoutRecord = plan.namesWithoutRecord;
 
     GedcomWriter w(v);
+    // Room for the whole text at once (a person takes about 180 bytes, a family 90):
+    // growing 40 MB step by step copies it several times.
+    w.bytes().reserve(static_cast<qsizetype>(plan.people.size() * 240 + plan.families.size() * 120 + 4096));
     writeHeader(w, v, fileName);
     std::vector<QByteArray> personRef(plan.people.size()), familyRef(plan.families.size());
     for (size_t i = 0; i < personRef.size(); ++i)
