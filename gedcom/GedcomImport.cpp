@@ -193,7 +193,21 @@ private:
     QHash<QString, QString> noteRecords_;
     QSet<QString> usedNotes_;
     QHash<QString, int> indiByRef_, famByRef_;
+    // Made on the first pointer that matches no record exactly; most files have none.
     QHash<QString, int> indiByFoldedRef_, famByFoldedRef_;
+    bool indisFolded_ = false, famsFolded_ = false;
+    template <typename Record>
+    static const QHash<QString, int>& foldedRefs(QHash<QString, int>& table, bool& built, const std::vector<Record>& records)
+    {
+        if (!built) {
+            built = true;
+            table.reserve(static_cast<qsizetype>(records.size()));
+            for (size_t i = 0; i < records.size(); ++i)
+                if (!records[i].xref.isEmpty())
+                    table.insert(records[i].xref.toUpper(), static_cast<int>(i));
+        }
+        return table;
+    }
     int unresolved_ = 0;
     QString firstUnresolved_;
 };
@@ -418,8 +432,9 @@ int Mapper::resolveIndi(const QString& ref)
         return *it;
     // Cross-references are matched exactly; a file that changes their letter case
     // between definition and use still means the same record.
-    auto f = indiByFoldedRef_.constFind(ref.toUpper());
-    if (f != indiByFoldedRef_.constEnd())
+    const auto& folded = foldedRefs(indiByFoldedRef_, indisFolded_, indis_);
+    auto f = folded.constFind(ref.toUpper());
+    if (f != folded.constEnd())
         return *f;
     if (unresolved_++ == 0)
         firstUnresolved_ = ref;
@@ -431,8 +446,9 @@ int Mapper::resolveFam(const QString& ref)
     auto it = famByRef_.constFind(ref);
     if (it != famByRef_.constEnd())
         return *it;
-    auto f = famByFoldedRef_.constFind(ref.toUpper());
-    if (f != famByFoldedRef_.constEnd())
+    const auto& folded = foldedRefs(famByFoldedRef_, famsFolded_, fams_);
+    auto f = folded.constFind(ref.toUpper());
+    if (f != folded.constEnd())
         return *f;
     if (unresolved_++ == 0)
         firstUnresolved_ = ref;
@@ -494,21 +510,13 @@ void Mapper::nameUnique()
 std::vector<PersonRow> Mapper::finish()
 {
     indiByRef_.reserve(static_cast<qsizetype>(indis_.size()));
-    indiByFoldedRef_.reserve(static_cast<qsizetype>(indis_.size()));
     famByRef_.reserve(static_cast<qsizetype>(fams_.size()));
-    famByFoldedRef_.reserve(static_cast<qsizetype>(fams_.size()));
-    for (size_t i = 0; i < indis_.size(); ++i) {
-        if (!indis_[i].xref.isEmpty()) {
+    for (size_t i = 0; i < indis_.size(); ++i)
+        if (!indis_[i].xref.isEmpty())
             indiByRef_.insert(indis_[i].xref, static_cast<int>(i));
-            indiByFoldedRef_.insert(indis_[i].xref.toUpper(), static_cast<int>(i));
-        }
-    }
-    for (size_t i = 0; i < fams_.size(); ++i) {
-        if (!fams_[i].xref.isEmpty()) {
+    for (size_t i = 0; i < fams_.size(); ++i)
+        if (!fams_[i].xref.isEmpty())
             famByRef_.insert(fams_[i].xref, static_cast<int>(i));
-            famByFoldedRef_.insert(fams_[i].xref.toUpper(), static_cast<int>(i));
-        }
-    }
     nameUnique();
 
     // Each person's families, from both ends: the person's own pointers first, in their
