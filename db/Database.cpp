@@ -15,6 +15,9 @@
 namespace {
 
 int g_openCount = 0;
+QByteArray g_vfsName;
+
+const char* vfsName() { return g_vfsName.isEmpty() ? nullptr : g_vfsName.constData(); }
 
 void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -62,6 +65,8 @@ bool looksTruncated(const QString& path)
 
 int Database::openCount() { return g_openCount; }
 
+void Database::setVfsName(const QByteArray& name) { g_vfsName = name; }
+
 void Database::registerFunctions(sqlite3* db)
 {
     sqlite3_create_function(db, schema::FoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -92,7 +97,7 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
     if (looksTruncated(d->path_))
         throw DbError(DbError::NotADatabase, cantOpen(path, QStringLiteral("the file is damaged or incomplete.")));
 
-    if (sqlite3_open_v2(native.constData(), &d->db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(native.constData(), &d->db_, SQLITE_OPEN_READWRITE, vfsName()) != SQLITE_OK) {
         const QString msg = sqliteErrorText(d->db_);
         sqlite3_close(d->db_);
         d->db_ = nullptr;
@@ -149,7 +154,7 @@ std::unique_ptr<Database> Database::CreateDatabase(const QString& path, bool wit
     std::unique_ptr<Database> d(new Database);
     d->path_ = QFileInfo(path).absoluteFilePath();
     const QByteArray native = QFile::encodeName(d->path_);
-    if (sqlite3_open_v2(native.constData(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(native.constData(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName()) != SQLITE_OK) {
         const QString msg = sqliteErrorText(d->db_);
         sqlite3_close(d->db_);
         d->db_ = nullptr;

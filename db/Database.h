@@ -52,6 +52,10 @@ public:
     // Registers the case-folding SQL function the name index is built on.
     static void registerFunctions(sqlite3* db);
 
+    // The SQLite VFS that OpenDatabase and CreateDatabase use; empty for the default.
+    // Only tests set it, to put a file layer that fails on purpose under the store.
+    static void setVfsName(const QByteArray& name);
+
 private:
     Database() = default;
     void detach(Recordset* rs);

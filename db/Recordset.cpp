@@ -331,6 +331,18 @@ void Recordset::setField(int position, const QVariant& value)
 
 void Recordset::setField(const QString& name, const QVariant& value) { setField(positionOf(name), value); }
 
+// A write that fails (a full disk, a vanished drive) ends the edit: the record reads as it
+// was before Edit or AddNew, not with values the file never received.
+void Recordset::stepOrCancel(Statement& write)
+{
+    try {
+        runWrite(write);
+    } catch (const DbError&) {
+        CancelUpdate();
+        throw;
+    }
+}
+
 void Recordset::Update()
 {
     requireOpen();
@@ -357,7 +369,7 @@ void Recordset::Update()
         Statement ins(h, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         for (int i = 0; i < vals.size(); ++i)
             ins.bindValue(i + 1, vals[i]);
-        runWrite(ins);
+        stepOrCancel(ins);
         lastModified_ = sqlite3_last_insert_rowid(h);
         if (count_cache_ >= 0)
             ++count_cache_;
@@ -375,7 +387,7 @@ void Recordset::Update()
         for (int i = 0; i < vals.size(); ++i)
             up.bindValue(i + 1, vals[i]);
         up.bindInt(static_cast<int>(vals.size()) + 1, current_);
-        runWrite(up); // throws, leaving the record as it was, when the write fails
+        stepOrCancel(up);
     }
     values_ = buffer_;
     lastModified_ = current_;

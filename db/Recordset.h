@@ -79,6 +79,7 @@ private:
     void load(qint64 rowid);
     void clearCurrent();
     int positionOf(const QString& name) const;
+    void stepOrCancel(Statement& write);
 
     enum class Mode { None, Edit, AddNew };
 

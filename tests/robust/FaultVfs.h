@@ -1,0 +1,35 @@
+#pragma once
+// A SQLite file layer for tests that behaves like a disk filling up or a USB stick
+// being pulled: it passes every call to the default unix layer and, when armed,
+// fails the Nth write or sync from then on (once, or that one and every later one).
+//
+// It also counts committed transactions (a rollback journal being deleted), which the
+// crash test uses to tell its parent how far a run got.
+#include <QByteArray>
+#include <functional>
+
+namespace faultvfs {
+
+// The name to hand Database::setVfsName; registers the layer on first use.
+QByteArray name();
+
+enum class Op { Write, Sync };
+
+// Arms a failure: the nth call of `op` counted from now (1-based) fails with
+// SQLITE_FULL (write) or SQLITE_IOERR_FSYNC (sync). Sticky: every later one fails too.
+void failAt(Op op, int n, bool sticky = false);
+// Disarms and sets every counter back to zero.
+void reset();
+// Calls of `op` since the last reset or failAt.
+int count(Op op);
+// Calls that were made to fail since the last reset or failAt.
+int failed();
+
+// Skips the real fsync (the data still reaches the page cache): for replays whose
+// durability does not matter.
+void setSyncsSkipped(bool skipped);
+
+// Called after a rollback journal was deleted, that is after a transaction ended.
+void setOnJournalDeleted(std::function<void()> callback);
+
+} // namespace faultvfs
