@@ -94,8 +94,13 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
         d->lockFd_ = -1;
         throw DbError(DbError::CannotOpen, cantOpen(path, QStringLiteral("it is open in another program.")));
     }
-    if (looksTruncated(d->path_))
-        throw DbError(DbError::NotADatabase, cantOpen(path, QStringLiteral("the file is damaged or incomplete.")));
+    // A journal beside the file is what a crash or a vanished drive leaves in the middle of
+    // a change: the file may be half written, and SQLite puts it back from the journal on its
+    // first read. Judging its length is only fair after that.
+    const bool hotJournal = QFileInfo(d->path_ + QStringLiteral("-journal")).size() > 0;
+    const QString damaged = cantOpen(path, QStringLiteral("the file is damaged or incomplete."));
+    if (!hotJournal && looksTruncated(d->path_))
+        throw DbError(DbError::NotADatabase, damaged);
 
     if (sqlite3_open_v2(native.constData(), &d->db_, SQLITE_OPEN_READWRITE, vfsName()) != SQLITE_OK) {
         const QString msg = sqliteErrorText(d->db_);
@@ -120,6 +125,8 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
                     d->present_ << n;
             }
         }
+        if (hotJournal && looksTruncated(d->path_))
+            throw DbError(DbError::NotADatabase, damaged);
         if (cols.isEmpty())
             throw DbError(DbError::NotADatabase, cantOpen(path, QStringLiteral("it holds no table Individual.")));
         for (int i = 0; i < schema::ColumnCount; ++i) {

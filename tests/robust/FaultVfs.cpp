@@ -18,6 +18,7 @@ Counter g_write, g_sync;
 int g_failed = 0;
 bool g_skipSyncs = false;
 std::function<void()> g_onJournalDeleted;
+std::function<void(bool)> g_onDatabaseWrite;
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
 sqlite3_io_methods g_methods;
@@ -36,6 +37,7 @@ bool hit(Counter& c)
 struct File {
     sqlite3_file base;
     sqlite3_file* real;
+    bool mainDb;
 };
 
 sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
@@ -44,7 +46,13 @@ int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
 int xRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) { return real(f)->pMethods->xRead(real(f), buf, n, off); }
 int xWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off)
 {
-    if (hit(g_write))
+    const bool fail = hit(g_write);
+    if (reinterpret_cast<File*>(f)->mainDb && g_onDatabaseWrite) {
+        sqlite3_int64 size = 0;
+        real(f)->pMethods->xFileSize(real(f), &size);
+        g_onDatabaseWrite(off + n > size);
+    }
+    if (fail)
         return SQLITE_FULL;
     return real(f)->pMethods->xWrite(real(f), buf, n, off);
 }
@@ -91,6 +99,7 @@ int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     auto* ours = reinterpret_cast<File*>(f);
     ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
     ours->base.pMethods = nullptr;
+    ours->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     const int rc = g_real->xOpen(g_real, name, ours->real, flags, outFlags);
     // SQLite calls xClose only when pMethods is set, so a failed open leaves it null.
     if (ours->real->pMethods)
@@ -194,6 +203,7 @@ void reset()
 int count(Op op) { return op == Op::Write ? g_write.calls : g_sync.calls; }
 int failed() { return g_failed; }
 void setSyncsSkipped(bool skipped) { g_skipSyncs = skipped; }
+void setOnDatabaseWrite(std::function<void(bool)> callback) { g_onDatabaseWrite = std::move(callback); }
 void setOnJournalDeleted(std::function<void()> callback) { g_onJournalDeleted = std::move(callback); }
 
 } // namespace faultvfs

@@ -29,6 +29,10 @@ int failed();
 // durability does not matter.
 void setSyncsSkipped(bool skipped);
 
+// Called before each write to a database file itself (not its journal); the argument
+// tells whether the write makes the file longer.
+void setOnDatabaseWrite(std::function<void(bool)> callback);
+
 // Called after a rollback journal was deleted, that is after a transaction ended.
 void setOnJournalDeleted(std::function<void()> callback);
 

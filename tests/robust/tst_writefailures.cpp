@@ -42,11 +42,16 @@ QStringList dumpFile(const QString& path)
     return rows;
 }
 
+// "ok" when the file opens and SQLite finds it intact.
 QString integrity(const QString& path)
 {
-    auto db = Database::OpenDatabase(path);
-    Statement st(db->handle(), QStringLiteral("PRAGMA integrity_check"));
-    return st.step() ? st.columnText(0) : QString();
+    try {
+        auto db = Database::OpenDatabase(path);
+        Statement st(db->handle(), QStringLiteral("PRAGMA integrity_check"));
+        return st.step() ? st.columnText(0) : QString();
+    } catch (const DbError& e) {
+        return e.text();
+    }
 }
 
 FixtureRecord rec(std::initializer_list<std::pair<const char*, const char*>> fields)
@@ -145,19 +150,24 @@ void tst_writefailures::failedWriteLeavesRecordAndFile_data()
     QTest::addColumn<int>("op");
     QTest::addColumn<int>("n");
     QTest::addColumn<bool>("sticky");
+    QTest::addColumn<bool>("closeFailing");
 
     const std::pair<Command, const char*> commands[] = {
         {Command::Edit, "edit"}, {Command::Add, "add"}, {Command::Delete, "delete"}};
     for (const auto& [c, cname] : commands) {
         const Counts counts = measure(c);
         QVERIFY2(counts.writes >= 2 && counts.syncs >= 2, cname); // journal and file, both synced
-        for (bool sticky : {false, true}) {
+        // Once: a passing fault. Onwards: a full disk, or a stick pulled out; then the user
+        // either goes on once it works again, or the program closes the file while it still fails.
+        const std::pair<bool, bool> modes[] = {{false, false}, {true, false}, {true, true}};
+        for (const auto& [sticky, closeFailing] : modes) {
+            const char* how = !sticky ? "" : closeFailing ? " onwards, closed failing" : " onwards";
             for (int n = 1; n <= counts.writes; ++n)
-                QTest::addRow("%s write %d/%d%s", cname, n, counts.writes, sticky ? " onwards" : "")
-                    << int(c) << int(faultvfs::Op::Write) << n << sticky;
+                QTest::addRow("%s write %d/%d%s", cname, n, counts.writes, how)
+                    << int(c) << int(faultvfs::Op::Write) << n << sticky << closeFailing;
             for (int n = 1; n <= counts.syncs; ++n)
-                QTest::addRow("%s sync %d/%d%s", cname, n, counts.syncs, sticky ? " onwards" : "")
-                    << int(c) << int(faultvfs::Op::Sync) << n << sticky;
+                QTest::addRow("%s sync %d/%d%s", cname, n, counts.syncs, how)
+                    << int(c) << int(faultvfs::Op::Sync) << n << sticky << closeFailing;
         }
     }
 }
@@ -168,6 +178,7 @@ void tst_writefailures::failedWriteLeavesRecordAndFile()
     QFETCH(int, op);
     QFETCH(int, n);
     QFETCH(bool, sticky);
+    QFETCH(bool, closeFailing);
     const auto c = Command(command);
 
     QTemporaryDir dir;
@@ -192,6 +203,16 @@ void tst_writefailures::failedWriteLeavesRecordAndFile()
     }
     QVERIFY2(faultvfs::failed() > 0, "the armed call was never made");
     QVERIFY2(kStoreTexts.contains(text), qPrintable(QStringLiteral("refused with: '%1'").arg(text)));
+    if (closeFailing) {
+        // What is left is what a crash leaves: the file half written and its journal beside it.
+        rs->Close();
+        db->Close();
+        faultvfs::reset();
+        Database::setVfsName({});
+        QCOMPARE(integrity(path), QStringLiteral("ok"));
+        QCOMPARE(dumpFile(path), before);
+        return;
+    }
     faultvfs::reset(); // the disk works again
 
     // The recordset still shows the record as it was before the command.
