@@ -47,11 +47,25 @@ QString CopyFamilyFile(const QString& from, const QString& to)
             out.cancelWriting();
             return cannot(from, "read", in.errorString());
         }
-        if (out.write(chunk) != chunk.size()) {
-            const QString why = out.errorString();
-            out.cancelWriting();
-            return cannot(to, "written", why);
+        // A full disk first takes part of a chunk without complaint; only writing the rest
+        // brings the system's reason ("No space left on device") instead of none.
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
+            if (n <= 0) {
+                const QString why = out.errorString();
+                out.cancelWriting();
+                return cannot(to, "written", why);
+            }
+            done += n;
         }
+    }
+    // QSaveFile::commit puts the file in place even when writing out its last buffered bytes
+    // fails (a disk that fills up right at the end): the copy would lack its tail and the
+    // caller would delete the source. So the tail is written out, and checked, first.
+    if (!out.flush() || out.error() != QFileDevice::NoError) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        return cannot(to, "written", why);
     }
     if (!out.commit())
         return cannot(to, "written", out.errorString());
