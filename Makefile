@@ -3,9 +3,12 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 DEBIAN_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev \
-	libsqlite3-dev sqlite3 libbenchmark-dev xvfb xauth poppler-utils fonts-dejavu-core
+	libsqlite3-dev sqlite3 libbenchmark-dev xvfb xauth poppler-utils fonts-dejavu-core \
+	clang-14 libclang-rt-14-dev
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build run test bench test-asan clean
+.PHONY: all setup configure build run test bench test-asan test-crash fuzz clean
 
 all: build
 
@@ -43,8 +46,22 @@ bench: build
 	  for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
 	    "$$b" $(if $(filter 1,$(BENCH_LARGE)),--large) $(BENCH_ARGS) || status=1; done; exit $$status'
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the test.
 test-asan:
-	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DASAN=ON"
+	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DASAN=ON $(CMAKE_ARGS)"
+
+# The crash test alone with more kills: make test-crash KILLS=1000
+KILLS ?= 1000
+test-crash: build
+	cd $(BUILD) && LINEARY_CRASH_KILLS=$(KILLS) ctest --output-on-failure -V -R '^crash\.'
+
+# Every libFuzzer target for FUZZ_SECONDS each (clang 14); the summary is in $(FUZZ_BUILD)/fuzz-summary.txt.
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON
+
+fuzz: setup $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)

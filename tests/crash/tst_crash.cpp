@@ -177,5 +177,5 @@ void tst_crash::killedChildLeavesWholeChanges()
           kills, atWrite, clock.elapsed() / 1000.0, totalCommits, hot, inFlight, none, most, int(DumpFamily(file).size()));
 }
 
-QTEST_MAIN(tst_crash)
+QTEST_GUILESS_MAIN(tst_crash)
 #include "tst_crash.moc"

@@ -237,5 +237,5 @@ void tst_writefailures::failedWriteLeavesRecordAndFile()
     QCOMPARE(after, before);
 }
 
-QTEST_MAIN(tst_writefailures)
+QTEST_GUILESS_MAIN(tst_writefailures)
 #include "tst_writefailures.moc"
