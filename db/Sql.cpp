@@ -76,11 +76,27 @@ QString Statement::columnText(int i) const
     return p ? QString::fromUtf8(p, n) : QString();
 }
 
+namespace {
+
+// SQLite's texts as a sentence: "database or disk is full" -> "Database or disk is full."
+QString asSentence(const char* m)
+{
+    QString text = QString::fromUtf8(m);
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace
+
 void execSql(sqlite3* db, const QString& sql)
 {
     char* err = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : sqliteErrorText(db);
+        // A COMMIT that meets a full disk says so in the same words as a failed statement.
+        const QString msg = err ? asSentence(err) : sqliteErrorText(db);
         sqlite3_free(err);
         throw DbError(DbError::WriteFailed, msg);
     }
@@ -88,11 +104,5 @@ void execSql(sqlite3* db, const QString& sql)
 
 QString sqliteErrorText(sqlite3* db)
 {
-    const char* m = db ? sqlite3_errmsg(db) : "out of memory";
-    QString text = QString::fromUtf8(m);
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    return text;
+    return asSentence(db ? sqlite3_errmsg(db) : "out of memory");
 }
