@@ -46,8 +46,11 @@ bench: build
 	  for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
 	    "$$b" $(if $(filter 1,$(BENCH_LARGE)),--large) $(BENCH_ARGS) || status=1; done; exit $$status'
 
-# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the test.
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report
+# (a leak too, outside the system libraries of tests/lsan.supp) fails the test.
 test-asan:
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DASAN=ON $(CMAKE_ARGS)"
 
 # The crash test alone with more kills: make test-crash KILLS=1000

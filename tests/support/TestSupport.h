@@ -56,13 +56,16 @@ template <typename T>
 void whenModal(std::function<void(T&)> body, int timeoutMs)
 {
     auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [body, poll, timeoutMs](int triesLeft) {
+    // The poll knows itself only weakly: the pending timer keeps it alive, and it goes
+    // once no timer is left (a strong self-reference would never be freed).
+    std::weak_ptr<std::function<void(int)>> self = poll;
+    *poll = [body, self](int triesLeft) {
         if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
             body(*d);
             return;
         }
         if (triesLeft > 0)
-            QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+            QTimer::singleShot(10, [p = self.lock(), triesLeft] { (*p)(triesLeft - 1); });
     };
     QTimer::singleShot(0, [poll, timeoutMs] { (*poll)(timeoutMs / 10); });
     StartModalWatchdog(timeoutMs + 2000);
