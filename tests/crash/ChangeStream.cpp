@@ -1,9 +1,12 @@
 #include "tests/crash/ChangeStream.h"
 
+#include "db/Database.h"
 #include "db/DateTest.h"
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "individuals/Deletion.h"
+#include "kinship/RelationWalk.h"
 
 #include <QFile>
 #include <functional>
@@ -19,7 +22,7 @@ constexpr int kMost = 150;  // above this it deletes more than it adds
 
 class Stream {
 public:
-    Stream(Recordset& rs, std::uint32_t seed) : rs_(rs), rng_(seed), seed_(seed) {}
+    Stream(Database& db, Recordset& rs, std::uint32_t seed) : db_(db), rs_(rs), rng_(seed), seed_(seed) {}
 
     void step()
     {
@@ -126,19 +129,16 @@ private:
     {
         if (!goToRandom())
             return;
-        const int slot = freeSlot(schema::childColumn(1), schema::MaxChildren);
-        if (slot == 0)
+        if (freeSlot(schema::childColumn(1), schema::MaxChildren) == 0)
             return;
         const QString parent = text(schema::Name);
         const bool father = text(schema::Sex) == QLatin1String("Male");
         QStringList others;
-        for (int c = schema::childColumn(1); c < slot; ++c)
+        for (int c = schema::childColumn(1); c < schema::childColumn(1) + schema::MaxChildren && !rs_.field(c).isNull(); ++c)
             others << text(c);
         const QString child = newName();
 
-        rs_.Edit();
-        rs_.setField(slot, child);
-        rs_.Update();
+        AddToGroup(rs_, ChildSlots, child, WhenListed::EndsWalk);
 
         rs_.AddNew();
         rs_.setField(schema::Name, child);
@@ -149,16 +149,9 @@ private:
         rs_.setField(schema::BirthDay, someDate());
         rs_.Update();
 
-        for (const QString& o : others) {
-            if (!FindIndividual(rs_, o))
-                continue;
-            const int s = freeSlot(schema::siblingColumn(1), schema::MaxSiblings);
-            if (s == 0)
-                continue;
-            rs_.Edit();
-            rs_.setField(s, child);
-            rs_.Update();
-        }
+        for (const QString& o : others)
+            if (FindIndividual(rs_, o))
+                AddToGroup(rs_, SiblingSlots, child, WhenListed::EndsWalk);
     }
 
     void addSpouse()
@@ -190,48 +183,26 @@ private:
         rs_.Update();
     }
 
-    // Drops `name` from a group, moving later names (and a spouse's dates) one slot up.
-    bool removeFromGroup(const QString& name, int group)
-    {
-        const int size = group == schema::spouseColumn(1) ? schema::MaxSpouses : schema::MaxChildren;
-        bool changed = false;
-        for (int k = 0; k < size; ++k) {
-            if (text(group + k) != name)
-                continue;
-            for (int j = k; j < size; ++j) {
-                const bool last = j == size - 1;
-                rs_.setField(group + j, last ? QVariant() : rs_.field(group + j + 1));
-                if (group == schema::spouseColumn(1)) {
-                    const int s = j + 1;
-                    rs_.setField(schema::marriageStartColumn(s), last ? QVariant() : rs_.field(schema::marriageStartColumn(s + 1)));
-                    rs_.setField(schema::marriageEndColumn(s), last ? QVariant() : rs_.field(schema::marriageEndColumn(s + 1)));
-                }
-            }
-            changed = true;
-            --k;
-        }
-        return changed;
-    }
-
+    // The record and every reference to it in one transaction, as the delete command does.
     void deleteIndividual()
     {
         if (!goToRandom())
             return;
         const QString name = text(schema::Name);
-        rs_.Delete();
-        rs_.MoveFirst();
-        for (const QVariant& b : rs_.BookmarksReferencing(name)) {
-            rs_.setBookmark(b);
-            rs_.Edit();
-            for (int parent : {int(schema::Father), int(schema::Mother)})
-                if (text(parent) == name)
-                    rs_.setField(parent, QVariant());
-            for (int group : {schema::spouseColumn(1), schema::childColumn(1), schema::siblingColumn(1)})
-                removeFromGroup(name, group);
-            rs_.Update();
+        db_.BeginTrans();
+        try {
+            rs_.Delete();
+            rs_.MoveFirst();
+            if (rs_.RecordCount() > 0)
+                RemoveNameReferences(rs_, name);
+            db_.CommitTrans();
+        } catch (...) {
+            db_.Rollback();
+            throw;
         }
     }
 
+    Database& db_;
     Recordset& rs_;
     std::mt19937 rng_;
     std::uint32_t seed_;
@@ -240,9 +211,9 @@ private:
 
 } // namespace
 
-void RunChangeStream(Recordset& rs, std::uint32_t seed, const std::function<bool()>& keepGoing)
+void RunChangeStream(Database& db, Recordset& rs, std::uint32_t seed, const std::function<bool()>& keepGoing)
 {
-    Stream s(rs, seed);
+    Stream s(db, rs, seed);
     while (keepGoing())
         s.step();
 }

@@ -1,17 +1,20 @@
 #pragma once
 // An endless, repeatable stream of the changes the program makes to a family: new
 // individuals, edits of their own fields, children and spouses written on both sides,
-// deletions with the removal of the name from every record that held it. The same seed
-// on the same file makes the same changes, so a run that was killed can be replayed.
+// deletions with the removal of the name from every record that held it. The relation
+// walks and the reference removal are the program's own (AddToGroup,
+// RemoveNameReferences), and a deletion is one transaction as DeleteIndividual makes it.
+// The same seed on the same file makes the same changes, so a killed run can be replayed.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 
+class Database;
 class Recordset;
 
 // Makes changes until `keepGoing` says stop (checked between two changes).
-void RunChangeStream(Recordset& rs, std::uint32_t seed, const std::function<bool()>& keepGoing);
+void RunChangeStream(Database& db, Recordset& rs, std::uint32_t seed, const std::function<bool()>& keepGoing);
 
 // Every record with every column as stored, in store order, read by a connection of its
 // own: two files hold the same family exactly when their dumps are equal.

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
         auto rs = db->OpenRecordset(QStringLiteral("Individual"));
         if (mode == QLatin1String("run"))
             say("ready\n");
-        RunChangeStream(*rs, seed, [] { return true; });
+        RunChangeStream(*db, *rs, seed, [] { return true; });
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
