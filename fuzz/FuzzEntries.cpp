@@ -6,9 +6,17 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "reports/engine/Formula.h"
+#include "reports/engine/ReportError.h"
+#include "reports/engine/ReportSource.h"
+#include "reports/engine/ReportTemplate.h"
+#include "reports/engine/SortOrder.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -37,7 +45,104 @@ QString scratchFile()
     return path;
 }
 
+// A small family of awkward records, made once per process, for the report readers.
+ReportSource& family()
+{
+    static std::unique_ptr<ReportSource> source = [] {
+        const QString path = scratchFile() + QStringLiteral(".family");
+        QFile::remove(path);
+        {
+            auto db = Database::CreateDatabase(path);
+            auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+            const QList<QList<std::pair<int, QVariant>>> records{
+                {{schema::Name, QStringLiteral("John Smith")}, {schema::Sex, QStringLiteral("Male")},
+                 {schema::BirthDay, QDate(1950, 6, 15)}, {schema::Spouse1, QStringLiteral("Mary Smith")},
+                 {schema::Child1, QStringLiteral("Ann Smith")}},
+                {{schema::Name, QStringLiteral("mary smith")}, {schema::BirthDay, QDate(1, 1, 1)},
+                 {schema::DeathDay, QDate(9999, 12, 31)}, {schema::BornPlace, QString()}},
+                {{schema::Name, QStringLiteral("Ängel Øster")}, {schema::Remark, QStringLiteral("a\nb\t{Individual.Name}")}},
+                {{schema::Name, QStringLiteral("'\"{}()")}, {schema::BirthDay, QDate(2000, 2, 29)}},
+                {{schema::Name, QString(300, QLatin1Char('z'))}, {schema::Father, QStringLiteral("John Smith")}},
+            };
+            for (const auto& r : records) {
+                rs->AddNew();
+                for (const auto& [col, value] : r)
+                    rs->setField(col, value);
+                rs->Update();
+            }
+        }
+        // A foreign file may hold text that is no date in a date column.
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &h);
+        sqlite3_exec(h, "INSERT INTO Individual (Name, BirthDay) VALUES ('Odd Date', '31/31/31')", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        return std::make_unique<ReportSource>(path);
+    }();
+    return *source;
+}
+
+std::vector<qint64> everyRecord()
+{
+    static const std::vector<qint64> all = family().select(Formula::parse(QString()), {});
+    return all;
+}
+
 } // namespace
+
+void SelectionFormula(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = textOf(data, size);
+    std::optional<Formula> f;
+    try {
+        f = Formula::parse(text);
+    } catch (const ReportError&) {
+        return; // refused with its reason: the user reads it
+    }
+    const std::vector<qint64> chosen = family().select(*f, {});
+    // The records selected are exactly those the formula holds for, in store order.
+    std::vector<qint64> expected;
+    for (qint64 id : everyRecord())
+        if (f->holds(family().fetch(id)))
+            expected.push_back(id);
+    if (chosen != expected)
+        broken("select keeps exactly the records the formula holds for", text);
+}
+
+void SortField(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = textOf(data, size);
+    QList<SortKey> keys;
+    try {
+        keys = ParseSortList(text, QStringLiteral("Error in sort field 0"));
+        (void)ParseSortKey(text, QStringLiteral("Error in sort field 0"));
+    } catch (const ReportError&) {
+        if (keys.isEmpty())
+            return;
+    }
+    std::vector<qint64> sorted = family().select(Formula::parse(QString()), keys);
+    // Sorting loses and repeats nobody.
+    std::vector<qint64> all = everyRecord();
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(all.begin(), all.end());
+    if (sorted != all)
+        broken("a sort keeps every record once", text);
+}
+
+void ReportTemplateText(const std::uint8_t* data, std::size_t size)
+{
+    ReportTemplate t;
+    try {
+        t = ReportTemplate::parse(textOf(data, size), QStringLiteral("fuzz.rpt"));
+    } catch (const ReportError&) {
+        return;
+    }
+    // Every field of every record in the template's own order, as a report prints them.
+    for (qint64 id : family().select(Formula::parse(QString()), t.order)) {
+        const ReportRecord r = family().fetch(id);
+        for (const TemplateField& field : t.fields)
+            (void)field.text(r, QDate(2024, 2, 29));
+    }
+}
 
 void DateTest(const std::uint8_t* data, std::size_t size)
 {

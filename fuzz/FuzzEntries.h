@@ -12,5 +12,9 @@ namespace fuzzentry {
 
 void DateTest(const std::uint8_t* data, std::size_t size);
 void OpenFamilyFile(const std::uint8_t* data, std::size_t size);
+// The report engine's readers, each run over a small family of awkward records.
+void SelectionFormula(const std::uint8_t* data, std::size_t size);
+void SortField(const std::uint8_t* data, std::size_t size);
+void ReportTemplateText(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzzentry

@@ -17,6 +17,9 @@ const QList<std::pair<QString, Entry>>& entries()
     static const QList<std::pair<QString, Entry>> e{
         {QStringLiteral("datetest"), fuzzentry::DateTest},
         {QStringLiteral("openfile"), fuzzentry::OpenFamilyFile},
+        {QStringLiteral("formula"), fuzzentry::SelectionFormula},
+        {QStringLiteral("sortfield"), fuzzentry::SortField},
+        {QStringLiteral("template"), fuzzentry::ReportTemplateText},
     };
     return e;
 }
@@ -32,11 +35,20 @@ private slots:
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("file");
         const QStringList roots{QStringLiteral(FUZZ_REGRESSIONS_DIR), QStringLiteral(LINEARY_SOURCE_DIR "/fuzz/seeds")};
+        // Seeds that are the program's own files.
+        const QHash<QString, QString> ownFiles{{QStringLiteral("template"), QStringLiteral(LINEARY_SOURCE_DIR "/resources")}};
         for (int i = 0; i < entries().size(); ++i) {
             int found = 0;
             for (const QString& root : roots) {
                 const QDir d(root + QLatin1Char('/') + entries()[i].first);
                 for (const QString& f : d.entryList(QDir::Files, QDir::Name)) {
+                    QTest::addRow("%s/%s", qPrintable(entries()[i].first), qPrintable(f)) << i << d.filePath(f);
+                    ++found;
+                }
+            }
+            if (ownFiles.contains(entries()[i].first)) {
+                const QDir d(ownFiles.value(entries()[i].first));
+                for (const QString& f : d.entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name)) {
                     QTest::addRow("%s/%s", qPrintable(entries()[i].first), qPrintable(f)) << i << d.filePath(f);
                     ++found;
                 }
