@@ -8,6 +8,10 @@
 #include "individuals/frmInput.h"
 #include "individuals/frmSex.h"
 #include "platform/MsgBox.h"
+#include "reports/engine/ReportEngine.h"
+#include "reports/render/PageRenderer.h"
+
+#include <QProcess>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +45,8 @@ private slots:
     void remarkOfAHundredThousandCharacters();
     void datesAtTheEnds_data();
     void datesAtTheEnds();
+    void reportsOfHostileRecords_data();
+    void reportsOfHostileRecords();
 };
 
 void tst_hostileinput::pastedNames_data()
@@ -178,6 +184,53 @@ void tst_hostileinput::datesAtTheEnds()
         ShowRecord(*f.w);
         QCOMPARE(f.w->tBornDate->text(), typed);
     }
+}
+
+void tst_hostileinput::reportsOfHostileRecords_data()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::newRow("detailed report") << n("Indlist.rpt");
+    QTest::newRow("birthday report") << n("birthday.rpt");
+}
+
+// Both reports of a family holding a 10,000-character name, a 100,000-character remark and
+// names with line breaks and control characters: produced, and no character of the long
+// name is lost off the page.
+void tst_hostileinput::reportsOfHostileRecords()
+{
+    QFETCH(QString, templ);
+    TestProgramDir program;
+    const QString family = program.file(n("family.mdb"));
+    QString remark;
+    while (remark.size() < 100000)
+        remark += n("A long remark that goes on and on over many lines of a page. ");
+    remark.truncate(100000);
+    WriteFamilyFile(family, {
+        {{n("Name"), longName()}, {n("Sex"), n("Female")}, {n("BirthDay"), QDate(1950, 6, 15)}, {n("Remark"), remark},
+         {n("Spouse1"), n("Ann\nLee\x01")}},
+        {{n("Name"), n("Ann\nLee\x01")}, {n("BirthDay"), QDate(1, 1, 1)}, {n("DeathDay"), QDate(9999, 12, 31)},
+         {n("Spouse1"), longName()}},
+        {{n("Name"), n("Bo\tBerg\r\n")}, {n("BirthDay"), QDate(2000, 2, 29)}, {n("Remark"), remark}},
+    });
+    const QString pdf = program.file(n("out.pdf"));
+    ReportEngine engine(MakePageRenderer(nullptr));
+    engine.setDestination(ReportEngine::ToFile);
+    engine.setOutputFile(pdf);
+    engine.setDataFile(0, family);
+    engine.setTemplateFile(templ);
+    engine.setSelectionFormula(QString());
+    try {
+        engine.setAction(1);
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QVERIFY(engine.pagesProduced() >= 1);
+    QProcess text;
+    text.start(n("pdftotext"), {pdf, n("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(shown.contains(n("Anna")) && shown.contains(n("xxxxxxxx")), qPrintable(shown.left(300)));
+    QVERIFY2(shown.count(QLatin1Char('x')) >= 10000 - 10, qPrintable(QString::number(shown.count(QLatin1Char('x')))));
 }
 
 QTEST_MAIN(tst_hostileinput)
