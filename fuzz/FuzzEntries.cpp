@@ -6,6 +6,9 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "gedcom/GedcomDate.h"
+#include "gedcom/GedcomError.h"
+#include "gedcom/GedcomImport.h"
 #include "reports/engine/Formula.h"
 #include "reports/engine/ReportError.h"
 #include "reports/engine/ReportSource.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <algorithm>
 #include <optional>
+#include <QSet>
 #include <set>
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +199,38 @@ void OpenFamilyFile(const std::uint8_t* data, std::size_t size)
         }
     } catch (const DbError&) {
         // A refused or damaged file is an answer, not a fault.
+    }
+}
+
+} // namespace fuzzentry
+
+namespace fuzzentry {
+
+void GedcomFile(const std::uint8_t* data, std::size_t size)
+{
+    gedcom::MappedFamily family;
+    try {
+        family = gedcom::mapGedcom(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    } catch (const gedcom::GedcomError&) {
+        return; // no GEDCOM file: the user is told so
+    }
+    // The records keep the family file's rules: one record per name (letter case ignored),
+    // names without outer blanks, groups within their limits and without gaps.
+    QSet<QString> folded;
+    for (const gedcom::PersonRow& r : family.rows) {
+        if (r.name.isEmpty() || r.name != r.name.trimmed())
+            broken("an imported name is not empty and has no outer blanks", r.name);
+        if (folded.contains(r.name.toCaseFolded()))
+            broken("one record per name, letter case ignored", r.name);
+        folded.insert(r.name.toCaseFolded());
+        if (r.children.size() > size_t(schema::MaxChildren) || r.siblings.size() > size_t(schema::MaxSiblings))
+            broken("relation groups stay within their limits", r.name);
+        for (int k = 1; k < schema::MaxSpouses; ++k)
+            if (r.spouses[size_t(k - 1)].isNull() && !r.spouses[size_t(k)].isNull())
+                broken("the spouse group has no gaps", r.name);
+        for (const gedcom::DateCell* d : {&r.birthDay, &r.deathDay})
+            if (d->date.isValid() && gedcom::exactDate(gedcom::formatDate(d->date)) != d->date)
+                broken("an imported date reads back from the form the export writes", r.name);
     }
 }
 

@@ -16,5 +16,7 @@ void OpenFamilyFile(const std::uint8_t* data, std::size_t size);
 void SelectionFormula(const std::uint8_t* data, std::size_t size);
 void SortField(const std::uint8_t* data, std::size_t size);
 void ReportTemplateText(const std::uint8_t* data, std::size_t size);
+// A GEDCOM file in any encoding, read and mapped to the records an import would write.
+void GedcomFile(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzzentry

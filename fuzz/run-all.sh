@@ -26,7 +26,8 @@ seeds_for() {
 options_for() {
     case "$1" in
         fuzz_openfile) echo -max_len=65536 ;;
-        fuzz_gedcom | fuzz_template) echo -max_len=16384 ;;
+        fuzz_gedcom) echo -max_len=65536 ;;
+        fuzz_template) echo -max_len=16384 ;;
         *) echo -max_len=256 ;;
     esac
 }

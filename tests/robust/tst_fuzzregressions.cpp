@@ -4,6 +4,8 @@
 #include "fuzz/FuzzEntries.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QHash>
 #include <QFile>
 #include <QTest>
 #include <functional>
@@ -20,6 +22,7 @@ const QList<std::pair<QString, Entry>>& entries()
         {QStringLiteral("formula"), fuzzentry::SelectionFormula},
         {QStringLiteral("sortfield"), fuzzentry::SortField},
         {QStringLiteral("template"), fuzzentry::ReportTemplateText},
+        {QStringLiteral("gedcom"), fuzzentry::GedcomFile},
     };
     return e;
 }
@@ -36,7 +39,10 @@ private slots:
         QTest::addColumn<QString>("file");
         const QStringList roots{QStringLiteral(FUZZ_REGRESSIONS_DIR), QStringLiteral(LINEARY_SOURCE_DIR "/fuzz/seeds")};
         // Seeds that are the program's own files.
-        const QHash<QString, QString> ownFiles{{QStringLiteral("template"), QStringLiteral(LINEARY_SOURCE_DIR "/resources")}};
+        const QHash<QString, std::pair<QString, QString>> ownFiles{
+            {QStringLiteral("template"), {QStringLiteral(LINEARY_SOURCE_DIR "/resources"), QStringLiteral("*.rpt")}},
+            {QStringLiteral("gedcom"), {QStringLiteral(LINEARY_SHARED_DIR "/gedcom"), QStringLiteral("*.ged")}},
+        };
         for (int i = 0; i < entries().size(); ++i) {
             int found = 0;
             for (const QString& root : roots) {
@@ -47,9 +53,14 @@ private slots:
                 }
             }
             if (ownFiles.contains(entries()[i].first)) {
-                const QDir d(ownFiles.value(entries()[i].first));
-                for (const QString& f : d.entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name)) {
-                    QTest::addRow("%s/%s", qPrintable(entries()[i].first), qPrintable(f)) << i << d.filePath(f);
+                const auto& [dir, pattern] = ownFiles.value(entries()[i].first);
+                QDirIterator it(dir, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+                QStringList files;
+                while (it.hasNext())
+                    files << it.next();
+                files.sort();
+                for (const QString& f : files) {
+                    QTest::addRow("%s/%s", qPrintable(entries()[i].first), qPrintable(QDir(dir).relativeFilePath(f))) << i << f;
                     ++found;
                 }
             }
