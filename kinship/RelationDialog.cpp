@@ -53,3 +53,14 @@ void RelationDialog::setVisible(bool visible)
         box->setCursorPosition(0);
     }
 }
+
+QPushButton* RelationDialog::makeButton(const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setAutoDefault(false);
+    if (!tip.isEmpty()) {
+        b->setToolTip(tip);
+        b->setAccessibleDescription(tip);
+    }
+    return b;
+}

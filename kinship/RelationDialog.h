@@ -5,6 +5,7 @@
 // the dialog and is handed to the command that opened it, which then stops.
 #include <QDialog>
 #include <QList>
+#include <QString>
 #include <exception>
 #include <functional>
 
@@ -26,6 +27,9 @@ protected:
     // A box pre-filled with a surname waits for the first name to be typed in front of it:
     // when the dialog shows, the cursor is put at its start instead of the text selected.
     void startAtBeginning(QLineEdit* box);
+    // A button that is never pressed by Enter unless made the default; its tooltip is also
+    // its description for screen readers.
+    QPushButton* makeButton(const QString& caption, const QString& tip = QString());
 
 private:
     std::exception_ptr failure_;

@@ -20,17 +20,6 @@ namespace {
 const QString kNameTip = QStringLiteral("Input format: FirstName LastName");
 const QString kCaption = QStringLiteral("Enter Parent's names");
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& tip = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    if (!tip.isEmpty()) {
-        b->setToolTip(tip);
-        b->setAccessibleDescription(tip);
-    }
-    return b;
-}
-
 QLineEdit* nameBox(QWidget* parent, QLabel* label)
 {
     auto* e = new QLineEdit(parent);
@@ -52,12 +41,12 @@ frmInputParent::frmInputParent(frmMain& main) : RelationDialog(&main), main_(mai
     Label1 = new QLabel(QStringLiteral("Enter a new name or select from list"), this);
     Label2 = new QLabel(QStringLiteral("Father"), this);
     tFather = nameBox(this, Label2);
-    cSelect1 = button(this, QStringLiteral("Select"), QStringLiteral("Select father's name from list"));
+    cSelect1 = makeButton(QStringLiteral("Select"), QStringLiteral("Select father's name from list"));
     Label3 = new QLabel(QStringLiteral("Mother"), this);
     tMother = nameBox(this, Label3);
-    cSelect2 = button(this, QStringLiteral("Select"), QStringLiteral("Select mother's name from list"));
-    Command3 = button(this, QStringLiteral("&Cancel"));
-    cOK = button(this, QStringLiteral("&OK"));
+    cSelect2 = makeButton(QStringLiteral("Select"), QStringLiteral("Select mother's name from list"));
+    Command3 = makeButton(QStringLiteral("&Cancel"));
+    cOK = makeButton(QStringLiteral("&OK"));
     cOK->setDefault(true);
     cSelect1->setAccessibleName(QStringLiteral("Select father"));
     cSelect2->setAccessibleName(QStringLiteral("Select mother"));

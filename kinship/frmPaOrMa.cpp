@@ -18,17 +18,6 @@ namespace {
 const QString kCaption = QStringLiteral("Enter Father or Mother's Name");
 const QString kNameTip = QStringLiteral("Input format: FirstName LastName");
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& tip = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    if (!tip.isEmpty()) {
-        b->setToolTip(tip);
-        b->setAccessibleDescription(tip);
-    }
-    return b;
-}
-
 } // namespace
 
 frmPaOrMa::frmPaOrMa(frmMain& main) : RelationDialog(&main), main_(main)
@@ -44,9 +33,9 @@ frmPaOrMa::frmPaOrMa(frmMain& main) : RelationDialog(&main), main_(main)
     tName->setToolTip(kNameTip);
     tName->setAccessibleDescription(kNameTip);
     labParent->setBuddy(tName);
-    cmdCancel = button(this, QStringLiteral("&Cancel"));
-    cmdSelect = button(this, QStringLiteral("&Select"), QStringLiteral("Select father/mother's name from list"));
-    cmdOK = button(this, QStringLiteral("&OK"));
+    cmdCancel = makeButton(QStringLiteral("&Cancel"));
+    cmdSelect = makeButton(QStringLiteral("&Select"), QStringLiteral("Select father/mother's name from list"));
+    cmdOK = makeButton(QStringLiteral("&OK"));
     cmdOK->setDefault(true);
 
     auto* grid = new QGridLayout(this);

@@ -23,17 +23,6 @@ namespace {
 
 const QString kNameTip = QStringLiteral("Input format: FirstName LastName");
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& tip = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    if (!tip.isEmpty()) {
-        b->setToolTip(tip);
-        b->setAccessibleDescription(tip);
-    }
-    return b;
-}
-
 QVariant dateOrNull(const std::optional<QDate>& d) { return d ? QVariant(*d) : QVariant(); }
 
 // A period line's start (first ten characters) or end (last ten), when it reads as a date.
@@ -53,7 +42,7 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main), main_(mai
     tInputName->setAccessibleDescription(kNameTip);
     tInputName->setMinimumWidth(240);
     labSpouse->setBuddy(tInputName);
-    cIndividual = button(this, QStringLiteral("&Select"), QStringLiteral("Select an individual from list"));
+    cIndividual = makeButton(QStringLiteral("&Select"), QStringLiteral("Select an individual from list"));
     Label2 = new QLabel(QStringLiteral("Start Date"), this);
     tStartDate = new QLineEdit(this);
     tStartDate->setAccessibleName(Label2->text());
@@ -68,8 +57,8 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main), main_(mai
         d->setAccessibleDescription(Label4->text());
         d->setMaximumWidth(110);
     }
-    cCancel = button(this, QStringLiteral("&Cancel"));
-    cOK = button(this, QStringLiteral("&OK"));
+    cCancel = makeButton(QStringLiteral("&Cancel"));
+    cOK = makeButton(QStringLiteral("&OK"));
     cOK->setDefault(true);
 
     auto* grid = new QGridLayout(this);
