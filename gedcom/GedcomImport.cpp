@@ -208,6 +208,23 @@ private:
         }
         return table;
     }
+    // Cross-references are matched exactly; a file that changes their letter case
+    // between definition and use still means the same record.
+    template <typename Record>
+    int resolve(const QString& ref, const QHash<QString, int>& exact, QHash<QString, int>& foldedTable, bool& built,
+                const std::vector<Record>& records)
+    {
+        auto it = exact.constFind(ref);
+        if (it != exact.constEnd())
+            return *it;
+        const auto& folded = foldedRefs(foldedTable, built, records);
+        auto f = folded.constFind(ref.toUpper());
+        if (f != folded.constEnd())
+            return *f;
+        if (unresolved_++ == 0)
+            firstUnresolved_ = ref;
+        return -1;
+    }
     int unresolved_ = 0;
     QString firstUnresolved_;
 };
@@ -425,35 +442,8 @@ void Mapper::family(const GedcomNode& r)
     fams_.push_back(std::move(f));
 }
 
-int Mapper::resolveIndi(const QString& ref)
-{
-    auto it = indiByRef_.constFind(ref);
-    if (it != indiByRef_.constEnd())
-        return *it;
-    // Cross-references are matched exactly; a file that changes their letter case
-    // between definition and use still means the same record.
-    const auto& folded = foldedRefs(indiByFoldedRef_, indisFolded_, indis_);
-    auto f = folded.constFind(ref.toUpper());
-    if (f != folded.constEnd())
-        return *f;
-    if (unresolved_++ == 0)
-        firstUnresolved_ = ref;
-    return -1;
-}
-
-int Mapper::resolveFam(const QString& ref)
-{
-    auto it = famByRef_.constFind(ref);
-    if (it != famByRef_.constEnd())
-        return *it;
-    const auto& folded = foldedRefs(famByFoldedRef_, famsFolded_, fams_);
-    auto f = folded.constFind(ref.toUpper());
-    if (f != folded.constEnd())
-        return *f;
-    if (unresolved_++ == 0)
-        firstUnresolved_ = ref;
-    return -1;
-}
+int Mapper::resolveIndi(const QString& ref) { return resolve(ref, indiByRef_, indiByFoldedRef_, indisFolded_, indis_); }
+int Mapper::resolveFam(const QString& ref) { return resolve(ref, famByRef_, famByFoldedRef_, famsFolded_, fams_); }
 
 QString Mapper::noteText(const QString& text, bool isRef)
 {
