@@ -21,6 +21,7 @@ frmSex::frmSex(frmMain& main, QWidget* parent)
     setModal(true);
 
     Label1 = new QLabel(this);
+    Label1->setTextFormat(Qt::PlainText); // it names the person
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Frame1 = new QGroupBox(QStringLiteral("Select Sex"), this);

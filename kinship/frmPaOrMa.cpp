@@ -26,6 +26,7 @@ frmPaOrMa::frmPaOrMa(frmMain& main) : RelationDialog(&main), main_(main)
     setWindowTitle(kCaption);
 
     labParent = new QLabel(this);
+    labParent->setTextFormat(Qt::PlainText); // it names the child
     labParent->setWordWrap(true);
     labParent->setMinimumWidth(300);
     labName = new QLabel(this);

@@ -37,6 +37,7 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main), main_(mai
     setWindowTitle(QStringLiteral("Add/Edit Spouse"));
 
     labSpouse = new QLabel(this);
+    labSpouse->setTextFormat(Qt::PlainText); // it names people
     tInputName = new QLineEdit(this);
     tInputName->setToolTip(kNameTip);
     tInputName->setAccessibleDescription(kNameTip);
