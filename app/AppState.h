@@ -24,6 +24,9 @@ struct AppState {
 
     // A usable family is open: a database with its recordset. Record commands need this.
     bool familyOpen() const { return dbFamily && dbFamily->isOpen() && rsIndividual && rsIndividual->isOpen(); }
+    // The file of the open family, as the store opened it; empty when none is open. Every
+    // command that needs to know which family is open asks here, not the caption.
+    QString familyPath() const { return familyOpen() ? dbFamily->path() : QString(); }
     // Closes the recordset, then the database.
     void closeFamily()
     {

@@ -17,16 +17,6 @@ QString cannot(const QString& path, const char* what, const QString& reason)
     return QStringLiteral("%1 cannot be %2: %3").arg(QDir::toNativeSeparators(path), QLatin1String(what), reason);
 }
 
-// The canonical form of a name that may not exist yet: its folder resolved, its own name kept.
-QString canonicalName(const QString& path)
-{
-    const QFileInfo fi(path);
-    if (fi.exists())
-        return fi.canonicalFilePath();
-    const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    return dir.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : dir + QLatin1Char('/') + fi.fileName();
-}
-
 } // namespace
 
 QString CopyFamilyFile(const QString& from, const QString& to)
@@ -70,14 +60,6 @@ QString CopyFamilyFile(const QString& from, const QString& to)
     if (!out.commit())
         return cannot(to, "written", out.errorString());
     return {};
-}
-
-bool SameFile(const QString& a, const QString& b)
-{
-    struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return canonicalName(a) == canonicalName(b);
 }
 
 bool FileInUse(const QString& path)

@@ -3,8 +3,10 @@
 
 #include "app/FamilyFiles.h"
 #include "app/Module1.h"
+#include "app/FileCommandSteps.h"
 #include "db/DbError.h"
 #include "platform/MsgBox.h"
+#include "platform/ReplaceQuestion.h"
 #include "platform/core/ProgramDir.h"
 
 #include <QAction>
@@ -45,15 +47,6 @@ void tell(frmMain& f, const QString& text) { MsgBox(text, MsgButtons::OK, MsgIco
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// With no usable family open the window must not go on showing one: the caption names no
-// file and the record controls are off, so no record command can reach a closed recordset.
-void showNoFamily(frmMain& f)
-{
-    f.setWindowTitle(kLineary);
-    ClearRecordView(f);
-    DisableRecordControls(f);
-}
-
 // Brings the reopened family back to the individual the window showed; the first record
 // when that name is not found (or nobody was shown).
 void showIndividualAgain(frmMain& f, const QString& name)
@@ -69,29 +62,6 @@ void showIndividualAgain(frmMain& f, const QString& name)
     }
     EnableRecordControls(f);
     ShowRecord(f);
-}
-
-// The family New made, still in the work file: recognised by the caption, as every file command does.
-bool unsavedNewFamilyOpen(frmMain& f)
-{
-    return f.state().familyOpen() && f.windowTitle().right(12) == kWorkFileName;
-}
-
-// Before a command leaves the unsaved new family that holds individuals, the user gives
-// it a file name. True when the command must stop because the user did not.
-bool keepUnsavedNewFamily(frmMain& f)
-{
-    if (!unsavedNewFamilyOpen(f) || f.rs().RecordCount() == 0)
-        return false;
-    MsgBox(QStringLiteral("Assign a file name to the family database you just created, please."), MsgButtons::OK,
-           MsgIcon::None, QStringLiteral("Save Family Database."), 1, &f);
-    f.SaveNewFile();
-    if (f.SaveAsState != kCancelSaveAs)
-        return false;
-    f.SaveAsState.clear();
-    if (!f.state().familyOpen())
-        showNoFamily(f);
-    return true;
 }
 
 } // namespace
@@ -124,18 +94,7 @@ void frmMain::OpenExistDB()
         showNoFamily(*this);
         return;
     }
-    setWindowTitle(chosen);
-    ClearRecordView(*this);
-    if (rs().AbsolutePosition() == -1) {
-        MsgBox(QStringLiteral("The database contains no individual records. You can now start to build a new family "
-                              "database by entering a individual record of any family member."),
-               MsgButtons::OK, MsgIcon::Information, kLineary, 1, this);
-        DisableRecordControls(*this);
-        cIndividual->setEnabled(true);
-    } else {
-        EnableRecordControls(*this);
-        ShowRecord(*this);
-    }
+    showOpenedFamily(*this, chosen);
 }
 
 void frmMain::mnuOpen_Click()
@@ -208,10 +167,7 @@ void frmMain::SaveNewFile()
             SaveAsState = kCancelSaveAs;
             return;
         }
-        if (QFileInfo::exists(NewFileName)
-            && MsgBox(NewFileName + QStringLiteral(" already exists, replace it?"), MsgButtons::YesNo, MsgIcon::Exclamation,
-                      QStringLiteral("Save File"), 2, this)
-                   != MsgResult::Yes) {
+        if (QFileInfo::exists(NewFileName) && !ConfirmReplace(NewFileName, this)) {
             CMDialog1.FileName = previous;
             continue;
         }

@@ -2,12 +2,17 @@
 #include "app/frmMain.h"
 
 #include "app/Module1.h"
+#include "app/FileCommandSteps.h"
 #include "app/frmGedcomReport.h"
 #include "app/frmGedcomVersion.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomImport.h"
 #include "platform/MsgBox.h"
+#include "platform/ReplaceQuestion.h"
+#include "platform/core/SameFile.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -43,25 +48,50 @@ struct Progress {
     }
 };
 
-// As Open does: the unsaved new family (still in the work file) that holds individuals gets
-// a file name before another family replaces it. True when the user declined.
-bool keepUnsavedNewFamily(frmMain& f)
-{
-    if (!f.state().familyOpen() || f.windowTitle().right(12) != QLatin1String("Untitled.mdb") || f.rs().RecordCount() == 0)
-        return false;
-    MsgBox(QStringLiteral("Assign a file name to the family database you just created, please."), MsgButtons::OK,
-           MsgIcon::None, QStringLiteral("Save Family Database."), 1, &f);
-    f.SaveNewFile();
-    if (f.SaveAsState != QLatin1String("CancelSaveAs"))
-        return false;
-    f.SaveAsState.clear();
-    return true;
-}
-
 QString withSuffix(const QString& path, const QString& suffix)
 {
     const QFileInfo fi(path);
     return fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix;
+}
+
+void prepareDialog(CommonDialog& d, const QString& title, bool gedcom)
+{
+    d.Filter = gedcom ? kGedcomFilter : QStringLiteral("Database files (*.mdb)|*.mdb|") + QStringLiteral("All Files (*.*)|*.*|");
+    d.FilterIndex = 1;
+    d.DefaultExt = gedcom ? QStringLiteral("ged") : QStringLiteral("mdb");
+    d.DialogTitle = title;
+    d.CancelError = true;
+}
+
+void tell(frmMain& f, const QString& text) { MsgBox(text, MsgButtons::OK, MsgIcon::None, QStringLiteral("Lineary"), 1, &f); }
+
+// Asks for the file a GEDCOM command writes, starting from `suggested`, until the user
+// picks one that may be written or cancels (an empty result). A file that exists is
+// replaced only when the user says so, and `forbidden` never: a command must not write
+// over what it reads or over the family that is open.
+QString askTarget(frmMain& f, CommonDialog& d, const QString& suggested,
+                  const std::initializer_list<std::pair<QString, QString>>& forbidden)
+{
+    d.FileName = suggested;
+    for (;;) {
+        const QString previous = d.FileName;
+        try {
+            d.ShowSave(&f);
+        } catch (const CommonDialogError&) {
+            return {};
+        }
+        const QString chosen = d.FileName;
+        bool refused = false;
+        for (const auto& [path, why] : forbidden) {
+            if (!refused && !path.isEmpty() && SameFile(chosen, path)) {
+                tell(f, QDir::toNativeSeparators(chosen) + why);
+                refused = true;
+            }
+        }
+        if (!refused && (!QFileInfo::exists(chosen) || ConfirmReplace(chosen, &f)))
+            return chosen;
+        d.FileName = previous;
+    }
 }
 
 } // namespace
@@ -70,42 +100,44 @@ void frmMain::mnuImportGedcom_Click()
 {
     if (keepUnsavedNewFamily(*this))
         return;
-    CMDialog1.Filter = kGedcomFilter;
-    CMDialog1.FilterIndex = 1;
-    CMDialog1.DefaultExt = QStringLiteral("ged");
-    CMDialog1.DialogTitle = QStringLiteral("Import GEDCOM");
-    CMDialog1.CancelError = true;
-    try {
-        CMDialog1.ShowOpen(this);
-    } catch (const CommonDialogError&) {
-        return;
-    }
-    const QString gedcomPath = CMDialog1.FileName;
+    // The guard may have moved the new family to a file of its own, which closed it; when
+    // the import then goes no further, the window must not go on showing that family.
+    struct ShowNoFamilyUnlessOpen {
+        frmMain& f;
+        ~ShowNoFamilyUnlessOpen()
+        {
+            if (!f.state().familyOpen())
+                showNoFamily(f);
+        }
+    } afterwards{*this};
 
-    CMDialog1.Filter = QStringLiteral("Database files (*.mdb)|*.mdb|") + QStringLiteral("All Files (*.*)|*.*|");
-    CMDialog1.FilterIndex = 1;
-    CMDialog1.DefaultExt = QStringLiteral("mdb");
-    CMDialog1.DialogTitle = QStringLiteral("New Family File");
-    CMDialog1.FileName = withSuffix(gedcomPath, QStringLiteral(".mdb"));
+    prepareDialog(GedcomDialog, QStringLiteral("Import GEDCOM"), true);
     try {
-        CMDialog1.ShowSave(this);
+        GedcomDialog.ShowOpen(this);
     } catch (const CommonDialogError&) {
         return;
     }
-    const QString familyPath = CMDialog1.FileName;
+    const QString gedcomPath = GedcomDialog.FileName;
+
+    prepareDialog(GedcomDialog, QStringLiteral("New Family File"), false);
+    const QString familyPath =
+        askTarget(*this, GedcomDialog, withSuffix(gedcomPath, QStringLiteral(".mdb")),
+                  {{gedcomPath, QStringLiteral(" is the GEDCOM file itself; choose another name for the family file.")},
+                   {state().familyPath(), QStringLiteral(" is the family that is open; choose another name for the new family.")}});
+    if (familyPath.isEmpty())
+        return;
 
     gedcom::ImportReport report;
     {
         Progress progress(QStringLiteral("Importing GEDCOM..."), QStringLiteral("Import GEDCOM"), this);
         try {
-            // The save dialog has asked before an existing file is replaced.
             gedcom::ImportOptions options;
-            options.replaceExisting = QFileInfo::exists(familyPath);
+            options.replaceExisting = true; // the user has been asked
             report = gedcom::importGedcomFile(gedcomPath, familyPath, options, progress.callback());
         } catch (const gedcom::GedcomError& e) {
             progress.dialog.close();
             if (!e.cancelled())
-                MsgBox(e.text(), MsgButtons::OK, MsgIcon::None, QStringLiteral("Lineary"), 1, this);
+                tell(*this, e.text());
             return;
         }
     }
@@ -113,24 +145,9 @@ void frmMain::mnuImportGedcom_Click()
     // The new family is opened as Open opens a family.
     mnuClear->setEnabled(true);
     state().closeFamily();
-    if (!OpenDB(familyPath)) {
-        setWindowTitle(QStringLiteral("Lineary"));
-        ClearRecordView(*this);
-        DisableRecordControls(*this);
+    if (!OpenDB(familyPath))
         return;
-    }
-    setWindowTitle(familyPath);
-    ClearRecordView(*this);
-    if (rs().AbsolutePosition() == -1) {
-        MsgBox(QStringLiteral("The database contains no individual records. You can now start to build a new family "
-                              "database by entering a individual record of any family member."),
-               MsgButtons::OK, MsgIcon::Information, QStringLiteral("Lineary"), 1, this);
-        DisableRecordControls(*this);
-        cIndividual->setEnabled(true);
-    } else {
-        EnableRecordControls(*this);
-        ShowRecord(*this);
-    }
+    showOpenedFamily(*this, familyPath);
     frmGedcomReport shown(report.toText(), this);
     shown.exec();
 }
@@ -147,18 +164,13 @@ void frmMain::mnuExportGedcom_Click()
         return;
     const gedcom::GedcomVersion version = ask.version();
 
-    CMDialog1.Filter = kGedcomFilter;
-    CMDialog1.FilterIndex = 1;
-    CMDialog1.DefaultExt = QStringLiteral("ged");
-    CMDialog1.DialogTitle = QStringLiteral("Export GEDCOM");
-    CMDialog1.CancelError = true;
-    CMDialog1.FileName = withSuffix(state().dbFamily->path(), QStringLiteral(".ged"));
-    try {
-        CMDialog1.ShowSave(this);
-    } catch (const CommonDialogError&) {
+    const QString familyPath = state().familyPath();
+    prepareDialog(GedcomDialog, QStringLiteral("Export GEDCOM"), true);
+    const QString target =
+        askTarget(*this, GedcomDialog, withSuffix(familyPath, QStringLiteral(".ged")),
+                  {{familyPath, QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.")}});
+    if (target.isEmpty())
         return;
-    }
-    const QString target = CMDialog1.FileName;
     gedcom::ExportReport report;
     {
         Progress progress(QStringLiteral("Exporting GEDCOM..."), QStringLiteral("Export GEDCOM"), this);
@@ -167,7 +179,7 @@ void frmMain::mnuExportGedcom_Click()
         } catch (const gedcom::GedcomError& e) {
             progress.dialog.close();
             if (!e.cancelled())
-                MsgBox(e.text(), MsgButtons::OK, MsgIcon::None, QStringLiteral("Lineary"), 1, this);
+                tell(*this, e.text());
             return;
         }
     }

@@ -25,6 +25,7 @@ public:
     ~frmMain() override;
 
     AppState& state() { return state_; }
+    const AppState& state() const { return state_; }
     Recordset& rs() { return *state_.rsIndividual; }
 
     // Controls, under their given names.
@@ -50,6 +51,9 @@ public:
     QPushButton* cChild = nullptr;
     QPlainTextEdit* tNote = nullptr;
     CommonDialog CMDialog1;
+    // The GEDCOM commands' own file dialog: what they choose must not become the file the
+    // database file commands take for the open family.
+    CommonDialog GedcomDialog;
 
     QMenu* mnuFile = nullptr;
     QAction* mnuOpen = nullptr;

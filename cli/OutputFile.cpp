@@ -1,5 +1,7 @@
 #include "cli/OutputFile.h"
 
+#include "platform/core/SameFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,7 +48,7 @@ bool OutputFile::prepare(bool force, const QString& input, QString& error)
 {
     const QFileInfo fi(target_);
     // With --force a slip of the keyboard would put a picture in place of the family.
-    if (fi.exists() && fi.canonicalFilePath() == QFileInfo(input).canonicalFilePath()) {
+    if (fi.exists() && SameFile(target_, input)) {
         error = QStringLiteral("%1 is the family file itself; choose another name for the output.").arg(QDir::toNativeSeparators(target_));
         return false;
     }

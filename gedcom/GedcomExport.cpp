@@ -8,6 +8,7 @@
 #include "gedcom/ExportPlan.h"
 #include "gedcom/GedcomDate.h"
 #include "gedcom/GedcomError.h"
+#include "platform/core/SameFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -337,6 +338,10 @@ ExportReport exportGedcomFile(Database& db, const QString& target, GedcomVersion
 {
     const QFileInfo fi(target);
     const QString shown = QDir::toNativeSeparators(target);
+    // Not even --force may put GEDCOM text in place of the family it reads: through a link
+    // or under another spelling of its name, that would destroy the family.
+    if (SameFile(target, db.path()))
+        throw GedcomError(QStringLiteral("'%1' is the family file itself; choose another name for the GEDCOM file.").arg(shown));
     if (fi.exists() && !replaceExisting)
         throw GedcomError(QStringLiteral("The file '%1' already exists.").arg(shown));
     if (fi.isDir())

@@ -6,6 +6,7 @@
 #include "gedcom/GedcomEvents.h"
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
+#include "platform/core/SameFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -754,6 +755,9 @@ MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
 ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPath, const ImportOptions& options,
                               const GedcomProgress& progress)
 {
+    if (SameFile(familyPath, gedcomPath))
+        throw GedcomError(QStringLiteral("'%1' is the GEDCOM file itself; choose another name for the family file.")
+                              .arg(QDir::toNativeSeparators(familyPath)));
     checkTarget(familyPath, options.replaceExisting);
     QFile in(gedcomPath);
     if (!in.open(QIODevice::ReadOnly))

@@ -2,10 +2,4 @@
 
 #include "app/frmMain.h"
 
-QString ReportDataFile(const frmMain& main)
-{
-    const QString caption = main.windowTitle();
-    if (caption.right(12) == QLatin1String("Untitled.mdb"))
-        return caption;
-    return main.CMDialog1.FileName;
-}
+QString ReportDataFile(const frmMain& main) { return main.state().familyPath(); }

@@ -1,7 +1,6 @@
 #pragma once
-// The family file a report reads: the work file of the unsaved new family (the main
-// window's caption then ends in "Untitled.mdb" and is that file's path), else the file
-// last chosen in the main window's Open or Save as dialog.
+// The family file a report reads: the file of the open family, as the store opened it
+// (the work file of the unsaved new family included); empty when no family is open.
 #include <QString>
 
 class frmMain;

@@ -91,6 +91,44 @@ private slots:
         QCOMPARE(ReadNames(out).first(), QStringLiteral("William Shakespeare"));
     }
 
+    // Not even --force puts the output in place of the file the command reads, under any
+    // of its names.
+    void refusesToWriteOverWhatItReads_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("export onto its family file") << QStringLiteral("export") << QStringLiteral("fam.mdb")
+                                                      << QStringLiteral("is the family file itself");
+        QTest::newRow("export onto a link to it") << QStringLiteral("export") << QStringLiteral("fam-link.ged")
+                                                   << QStringLiteral("is the family file itself");
+        QTest::newRow("import onto its GEDCOM file") << QStringLiteral("import") << QStringLiteral("in.ged")
+                                                      << QStringLiteral("is the GEDCOM file itself");
+        QTest::newRow("import onto a link to it") << QStringLiteral("import") << QStringLiteral("in-link.mdb")
+                                                   << QStringLiteral("is the GEDCOM file itself");
+    }
+
+    void refusesToWriteOverWhatItReads()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, output);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString mdb = dir.filePath(QStringLiteral("fam.mdb")), ged = dir.filePath(QStringLiteral("in.ged"));
+        WriteFamilyFile(mdb, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Keep Me")}}});
+        writeAll(ged, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ged /Only/\n0 TRLR\n");
+        QVERIFY(QFile::link(mdb, dir.filePath(QStringLiteral("fam-link.ged"))));
+        QVERIFY(QFile::link(ged, dir.filePath(QStringLiteral("in-link.mdb"))));
+        const QByteArray mdbBefore = readAll(mdb), gedBefore = readAll(ged);
+        const QString input = command == QLatin1String("export") ? mdb : ged;
+        const Run r = run({command, QStringLiteral("--force"), input, dir.filePath(output)});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(why), qPrintable(r.err));
+        QCOMPARE(readAll(mdb), mdbBefore);
+        QCOMPARE(readAll(ged), gedBefore);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("fam-link.ged"))).isSymLink());
+    }
+
     void listPrintsNamesInStoreOrder()
     {
         const Run r = run({QStringLiteral("list"), pres_});

@@ -27,6 +27,10 @@ class TestExit : public QObject {
             file = dir_.filePath(QStringLiteral("named%1.mdb").arg(++files_));
             WriteFamilyFile(file, family({QStringLiteral("Ann Lee")}));
             m.open(file);
+        } else if (situation == QLatin1String("a family of the user's named MyUntitled.mdb")) {
+            file = dir_.filePath(QStringLiteral("MyUntitled.mdb"));
+            WriteFamilyFile(file, family({QStringLiteral("Ann Lee")}));
+            m.open(file);
         } else if (situation == QLatin1String("failed open")) {
             m.open(dir_.filePath(QStringLiteral("missing.mdb")));
         } else if (situation.startsWith(QLatin1String("new family"))) {
@@ -54,6 +58,9 @@ private slots:
         QTest::newRow("right after New") << QStringLiteral("new family") << QString() << QStringList{} << true;
         QTest::newRow("named family, No") << QStringLiteral("named family") << QStringLiteral("No") << QStringList{kSure} << false;
         QTest::newRow("named family, Yes") << QStringLiteral("named family") << QStringLiteral("Yes") << QStringList{kSure} << true;
+        // The work file is known by the file the store has open, not by how the caption ends.
+        QTest::newRow("MyUntitled.mdb is no work file") << QStringLiteral("a family of the user's named MyUntitled.mdb")
+                                                        << QStringLiteral("Yes") << QStringList{kSure} << true;
         QTest::newRow("new family saved") << QStringLiteral("new family with individuals") << QStringLiteral("saved.mdb")
                                           << QStringList{kAssign} << true;
         QTest::newRow("new family, save cancelled") << QStringLiteral("new family with individuals") << QString()

@@ -4,8 +4,10 @@
 #include "app/frmGedcomReport.h"
 #include "app/frmGedcomVersion.h"
 #include "app/frmMain.h"
+#include "db/NameLookups.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
+#include "reports/ReportDataFile.h"
 #include "tests/gedcom/GedcomChecker.h"
 #include "tests/gedcom/GedcomTestFiles.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +21,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace gedcomtest;
 
@@ -195,6 +198,184 @@ private slots:
         w->mnuExportGedcom_Click();
         QVERIFY(commondialog_test::shown().isEmpty());
         QVERIFY(!QFileInfo::exists(ged));
+    }
+
+    // A file that exists is replaced only when the user says so; No brings the dialog back.
+    void gedcomCommandsAskBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("import, No then Cancel") << true << false;
+        QTest::newRow("import, Yes") << true << true;
+        QTest::newRow("export, No then Cancel") << false << false;
+        QTest::newRow("export, Yes") << false << true;
+    }
+
+    void gedcomCommandsAskBeforeReplacing()
+    {
+        QFETCH(bool, import);
+        QFETCH(bool, replace);
+        AppState st;
+        auto w = window(st);
+        QTemporaryDir dir;
+        const QString open = dir.filePath(QStringLiteral("Open.mdb")), ged = dir.filePath(QStringLiteral("Smith.ged"));
+        const QString target = import ? dir.filePath(QStringLiteral("Smith.mdb")) : ged;
+        WriteFamilyFile(open, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Open Person")}}});
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ged /Smith/")));
+        if (import)
+            WriteFamilyFile(target, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Old Smith")}}});
+        const QByteArray before = readAll(target);
+        QVERIFY(w->OpenDB(open));
+        w->setWindowTitle(open);
+        if (import)
+            commondialog_test::queueFile(ged);
+        commondialog_test::queueFile(target);
+        msgbox_test::queueAnswer(replace ? MsgResult::Yes : MsgResult::No);
+        if (!replace)
+            commondialog_test::queueCancel();
+        if (import)
+            whenModal<frmGedcomReport>([](frmGedcomReport& d) { d.cOK->click(); });
+        else
+            whenModal<frmGedcomVersion>([](frmGedcomVersion& d) { d.cOK->click(); });
+        if (import)
+            w->mnuImportGedcom_Click();
+        else
+            w->mnuExportGedcom_Click();
+
+        const auto& question = msgbox_test::shown().at(0);
+        QCOMPARE(question.prompt, target + QStringLiteral(" already exists, replace it?"));
+        QCOMPARE(question.title, QStringLiteral("Save File"));
+        QCOMPARE(question.buttons, MsgButtons::YesNo);
+        QCOMPARE(question.icon, MsgIcon::Exclamation);
+        QCOMPARE(question.defaultButton, 2);
+        const auto& dialogs = commondialog_test::shown();
+        if (replace) {
+            QVERIFY(readAll(target) != before);
+            if (import)
+                QCOMPARE(ReadNames(target), QStringList{QStringLiteral("Ged Smith")});
+            else
+                QVERIFY(readAll(target).contains("1 NAME Open /Person/"));
+        } else {
+            QCOMPARE(dialogs.size(), import ? 3 : 2);
+            QCOMPARE(dialogs.last().startName, dialogs.at(dialogs.size() - 2).startName);
+            QCOMPARE(readAll(target), before);
+            QCOMPARE(w->windowTitle(), open);
+            QVERIFY(st.familyOpen());
+        }
+    }
+
+    // Neither command writes over what it reads or over the family that is open, also not
+    // through a link; the refusal names the file and the dialog comes back.
+    void gedcomCommandsRefuseTheirOwnFiles_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("import onto its GEDCOM file") << true << QStringLiteral("Smith.ged")
+                                                      << QStringLiteral(" is the GEDCOM file itself; choose another name for the family file.");
+        QTest::newRow("import onto the open family") << true << QStringLiteral("Open.mdb")
+                                                      << QStringLiteral(" is the family that is open; choose another name for the new family.");
+        QTest::newRow("export onto the open family") << false << QStringLiteral("Open.mdb")
+                                                      << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
+        QTest::newRow("export onto a link to the open family") << false << QStringLiteral("link.ged")
+                                                                << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
+        QTest::newRow("export onto a hard link to the open family") << false << QStringLiteral("hard.ged")
+                                                                     << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
+    }
+
+    void gedcomCommandsRefuseTheirOwnFiles()
+    {
+        QFETCH(bool, import);
+        QFETCH(QString, chosen);
+        QFETCH(QString, why);
+        AppState st;
+        auto w = window(st);
+        QTemporaryDir dir;
+        const QString open = dir.filePath(QStringLiteral("Open.mdb")), ged = dir.filePath(QStringLiteral("Smith.ged"));
+        WriteFamilyFile(open, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Open Person")}}});
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ged /Smith/")));
+        QVERIFY(QFile::link(open, dir.filePath(QStringLiteral("link.ged"))));
+        QVERIFY(::link(QFile::encodeName(open).constData(), QFile::encodeName(dir.filePath(QStringLiteral("hard.ged"))).constData()) == 0);
+        const QByteArray gedBefore = readAll(ged);
+        QVERIFY(w->OpenDB(open));
+        w->setWindowTitle(open);
+        if (import)
+            commondialog_test::queueFile(ged);
+        commondialog_test::queueFile(dir.filePath(chosen));
+        commondialog_test::queueCancel();
+        if (!import)
+            whenModal<frmGedcomVersion>([](frmGedcomVersion& d) { d.cOK->click(); });
+        if (import)
+            w->mnuImportGedcom_Click();
+        else
+            w->mnuExportGedcom_Click();
+
+        QCOMPARE(msgbox_test::shown().size(), 1); // the refusal, and no replace question
+        QCOMPARE(msgbox_test::shown()[0].prompt, dir.filePath(chosen) + why);
+        QCOMPARE(commondialog_test::shown().size(), import ? 3 : 2);
+        QCOMPARE(readAll(ged), gedBefore);
+        w->rs().Edit(); // the family is still open, whole, and takes edits
+        w->rs().setField(QStringLiteral("Remark"), QStringLiteral("still works"));
+        w->rs().Update();
+        QVERIFY(st.familyOpen());
+        QCOMPARE(w->windowTitle(), open);
+    }
+
+    // The reports read the family the store has open, whatever the GEDCOM commands chose
+    // in their own file dialog.
+    void reportsReadTheOpenFamilyAfterGedcomCommands()
+    {
+        AppState st;
+        auto w = window(st);
+        QTemporaryDir dir;
+        const QString open = dir.filePath(QStringLiteral("Open.mdb")), ged = dir.filePath(QStringLiteral("Other.ged"));
+        WriteFamilyFile(open, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Open Person")}}});
+        WriteFamilyFile(dir.filePath(QStringLiteral("Other.mdb")), {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Someone Else")}}});
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ged /Other/")));
+        w->CMDialog1.FileName = open; // as Open leaves it
+        QVERIFY(w->OpenDB(open));
+        w->setWindowTitle(open);
+
+        commondialog_test::queueFile(dir.filePath(QStringLiteral("Open.ged")));
+        whenModal<frmGedcomVersion>([](frmGedcomVersion& d) { d.cOK->click(); });
+        w->mnuExportGedcom_Click();
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Open.ged"))));
+        QCOMPARE(ReportDataFile(*w), open);
+
+        commondialog_test::queueFile(ged);
+        commondialog_test::queueCancel(); // the new family file's dialog
+        w->mnuImportGedcom_Click();
+        QCOMPARE(ReportDataFile(*w), open);
+        QCOMPARE(w->CMDialog1.FileName, open);
+        QCOMPARE(w->windowTitle(), open);
+    }
+
+    // The guard moved the unsaved new family to a file of its own, which closed it; a
+    // cancelled GEDCOM dialog then leaves the window showing no family.
+    void importAfterTheGuardMovedTheNewFamily()
+    {
+        TestProgramDir program;
+        AppState st;
+        auto w = window(st);
+        w->mnuClear_Click();
+        w->rs().AddNew();
+        w->rs().setField(QStringLiteral("Name"), QStringLiteral("New Person"));
+        w->rs().Update();
+        QVERIFY(FindIndividual(w->rs(), QStringLiteral("New Person")));
+        ShowRecord(*w);
+        EnableRecordControls(*w);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("Saved.mdb"));
+        msgbox_test::clear();
+        commondialog_test::clear();
+        commondialog_test::queueFile(saved); // Save as
+        commondialog_test::queueCancel();    // the GEDCOM file
+        w->mnuImportGedcom_Click();
+        QCOMPARE(ReadNames(saved), QStringList{QStringLiteral("New Person")});
+        QVERIFY(!st.familyOpen());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Lineary"));
+        QVERIFY(w->tName->text().isEmpty());
+        QVERIFY(!w->cParents->isEnabled());
     }
 
     void exportNeedsAnOpenFamily()

@@ -394,8 +394,8 @@ private slots:
                                                    << u"Cannot find the report template \"Indlist.rpt\" in the program folder %1."_s;
         QTest::newRow("birthday template missing") << true << u"birthday.rpt"_s << u"family.mdb"_s
                                                    << u"Cannot find the report template \"birthday.rpt\" in the program folder %1."_s;
-        QTest::newRow("data file missing") << false << QString() << u"moved away.mdb"_s
-                                           << u"Cannot find the data file \"%1/moved away.mdb\"."_s;
+        QTest::newRow("family file moved away while open") << false << QString() << u"moved away.mdb"_s
+                                                           << u"Cannot find the data file \"%1/family.mdb\"."_s;
     }
 
     void engineFailureIsShown()
@@ -406,8 +406,8 @@ private slots:
         QFETCH(QString, text);
         if (!removeTemplate.isEmpty())
             QVERIFY(QFile::remove(program_->file(removeTemplate)));
-        main_->setWindowTitle(program_->file(dataFile));
-        main_->CMDialog1.FileName = program_->file(dataFile);
+        if (dataFile != u"family.mdb"_s)
+            QVERIFY(QFile::rename(family_, program_->file(dataFile)));
         auto d = dialog(birthday);
         d->cmdOK->click();
         QCOMPARE(msgbox_test::shown().size(), 1);
@@ -424,7 +424,7 @@ private slots:
     {
         QTest::addColumn<bool>("unsaved");
         QTest::newRow("unsaved new family: its work file") << true;
-        QTest::newRow("saved family: the file last chosen") << false;
+        QTest::newRow("saved family: its own file, not the one the file dialog names") << false;
     }
 
     void dataFileOfTheFamily()
@@ -438,7 +438,7 @@ private slots:
         if (unsaved)
             openFamily(work, work, family_); // the file dialog still names the family opened before
         else
-            openFamily(saved, saved, saved);
+            openFamily(saved, saved, family_);
         for (bool birthday : {false, true}) {
             auto d = dialog(birthday);
             reportengine_test::clear();
