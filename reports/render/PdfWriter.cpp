@@ -116,6 +116,12 @@ QByteArray sfntOf(const QRawFont& raw, bool& hasGlyf)
     return out;
 }
 
+// Whether `raw` is a real font whose tables can be embedded.
+bool isFontFile(const QRawFont& raw)
+{
+    return raw.isValid() && !raw.fontTable("head").isEmpty() && !raw.fontTable("cmap").isEmpty();
+}
+
 const QPaintDevice* pointDevice()
 {
     static QImage img = [] {
@@ -255,11 +261,17 @@ void PdfWriter::glyphs(Font& f, qreal size, qreal x, qreal y, const quint32* gid
             else
                 content_ += b;
         }
-        if (g < f.seen.size() && !f.seen[g]) {
-            f.seen[g] = true;
-            f.used.insert(g, text.size() == count ? QString(text[i]) : (i == 0 ? text : QString()));
-        } else if (g >= f.seen.size() && !f.used.contains(g)) {
-            f.used.insert(g, text.size() == count ? QString(text[i]) : (i == 0 ? text : QString()));
+        if (g < f.seen.size() && f.seen[g])
+            continue;
+        // A glyph drawn without its characters (shaped text) is listed for its width only,
+        // so that a later plain use can still give it its characters.
+        const QString chars = text.size() == count ? QString(text[i]) : (i == 0 ? text : QString());
+        if (!chars.isEmpty() && (g < f.seen.size() || f.used.value(g).isEmpty())) {
+            if (g < f.seen.size())
+                f.seen[g] = true;
+            f.used.insert(g, chars);
+        } else if (!f.used.contains(g)) {
+            f.used.insert(g, QString());
         }
     }
     content_ += ") Tj\n";
@@ -297,23 +309,30 @@ void PdfWriter::text(const QFont& font, qreal x, qreal baseline, const QString& 
         return;
     }
     // Other scripts: the text layout finds the fonts that have the glyphs, and shapes them.
+    // Shaped glyphs do not map back to characters one by one, so the text goes along as the
+    // run's actual text, which is what readers copy and search.
     QTextLayout layout(text, font, const_cast<QPaintDevice*>(pointDevice()));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(1e6);
     layout.endLayout();
-    qsizetype charAt = 0;
+    useFont(f, size);
+    content_ += "/Span << /ActualText <FEFF" + utf16Hex(text) + "> >> BDC\n";
     for (const QGlyphRun& run : layout.glyphRuns()) {
-        Font& rf = fontFor(run.rawFont());
+        const QRawFont raw = run.rawFont();
         const QList<quint32> ids = run.glyphIndexes();
         const QList<QPointF> pos = run.positions();
+        // Where no installed font has the letters, the layout hands out a stand-in that is no
+        // font file at all; the report font's missing-glyph box takes their places.
+        const bool embeddable = isFontFile(raw);
+        Font& rf = embeddable ? fontFor(raw) : f;
+        const qreal runSize = embeddable ? raw.pixelSize() : size;
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            const QString ch = charAt < text.size() ? text.mid(charAt, text[charAt].isHighSurrogate() ? 2 : 1) : QString();
-            charAt += ch.size();
-            const quint32 g = ids[i];
-            glyphs(rf, run.rawFont().pixelSize(), x + pos[i].x(), baseline + pos[i].y() - line.ascent(), &g, ch, 1);
+            const quint32 g = embeddable ? ids[i] : 0;
+            glyphs(rf, runSize, x + pos[i].x(), baseline + pos[i].y() - line.ascent(), &g, QString(), 1);
         }
     }
+    content_ += "EMC\n";
 }
 
 void PdfWriter::line(qreal x1, qreal y1, qreal x2, qreal y2, qreal width)

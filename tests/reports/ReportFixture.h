@@ -51,6 +51,38 @@ inline QStringList familyNames()
     return out;
 }
 
+// Names and remarks in Devanagari, Sinhala, Khmer and Thaana (scripts the report font has
+// no letters for), one name mixed with Latin letters.
+inline QStringList scriptNames()
+{
+    return {u"अनिता शर्मा"_s, u"සුනිල් පෙරේරා"_s, u"សុខ ចាន់"_s, u"އަޙްމަދު ރަޝީދު"_s, u"Maya सिंह Rao"_s};
+}
+
+inline QStringList scriptRemarks()
+{
+    return {u"जन्म दिल्ली में हुआ।"_s, u"කොළඹ උපන්."_s, u"កើតនៅភ្នំពេញ។"_s, u"މާލޭގައި އުފަން"_s, u"Lived in पुणे."_s};
+}
+
+inline QList<FixtureRecord> scriptFamily()
+{
+    QList<FixtureRecord> out;
+    const QStringList names = scriptNames();
+    const QStringList remarks = scriptRemarks();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        out.append({{u"Name"_s, names[i]}, {u"BirthDay"_s, QDate(1950 + static_cast<int>(i), 4, 2)}, {u"BornPlace"_s, remarks[i]},
+                    {u"Father"_s, names[(i + 1) % names.size()]}, {u"Remark"_s, remarks[i]}});
+    return out;
+}
+
+// Whether the PDF text `text` holds `s`. pdftotext gives right-to-left text (Thaana) in
+// display order, its characters reversed.
+inline bool readsBack(const QString& text, const QString& s)
+{
+    QList<uint> codes = s.toUcs4();
+    std::reverse(codes.begin(), codes.end());
+    return text.contains(s) || text.contains(QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size()));
+}
+
 // The PDF's text, its lines as laid out.
 inline QString pdfText(const QString& pdf)
 {

@@ -230,6 +230,36 @@ private slots:
         QCOMPARE(text.count(u"Ελένη Åström"_s), 150);     // letters of every alphabet come back as typed
     }
 
+    void scriptsWithoutAFont_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::newRow("detailed report") << u"Indlist.rpt"_s;
+        QTest::newRow("birthday report") << u"birthday.rpt"_s;
+    }
+
+    // Scripts the report font lacks and that this machine may have no font for at all:
+    // the report is written, a valid PDF, and its text reads back as it was stored.
+    void scriptsWithoutAFont()
+    {
+        QFETCH(QString, templ);
+        const QString path = program_.file(u"scripts.mdb"_s);
+        WriteFamilyFile(path, scriptFamily());
+        ReportEngine engine(MakePageRenderer(nullptr));
+        const QString pdf = program_.file(u"scripts.pdf"_s);
+        engine.setDestination(ReportEngine::ToFile);
+        engine.setOutputFile(pdf);
+        engine.setDataFile(0, path);
+        engine.setTemplateFile(templ);
+        engine.setAction(1);
+        QCOMPARE(pdfPages(pdf), engine.pagesProduced());
+        const QString text = pdfText(pdf);
+        for (const QString& name : scriptNames())
+            QVERIFY2(readsBack(text, name), qPrintable(name));
+        if (templ == u"Indlist.rpt"_s)
+            for (const QString& remark : scriptRemarks())
+                QVERIFY2(readsBack(text, remark), qPrintable(remark));
+    }
+
     void inputErrors_data()
     {
         QTest::addColumn<QString>("templ");

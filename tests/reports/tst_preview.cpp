@@ -22,6 +22,22 @@ class TestPreview : public QObject {
     QuietDialogs quiet_;
     TestProgramDir program_;
 
+    // Shows the report `templ` of `family` in the preview and runs `body` there; returns the
+    // pages the engine produced.
+    int preview(const QString& family, const QString& templ, std::function<void(frmReportPreview&)> body)
+    {
+        whenModal<frmReportPreview>([body](frmReportPreview& p) {
+            body(p);
+            p.cmdClose->click();
+        });
+        ReportEngine engine(MakePageRenderer(nullptr));
+        engine.setDestination(ReportEngine::ToWindow);
+        engine.setDataFile(0, family);
+        engine.setTemplateFile(templ);
+        engine.setAction(1);
+        return engine.pagesProduced();
+    }
+
 private slots:
     void navigateZoomAndSave()
     {
@@ -92,6 +108,35 @@ private slots:
         QVERIFY(commondialog_test::shown().first().save);
         QCOMPARE(pdfPages(saved), seen.pages);
         QCOMPARE(namesInOrder(pdfText(saved), names), names);
+    }
+
+    void saveScriptsWithoutAFont_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::newRow("detailed report") << u"Indlist.rpt"_s;
+        QTest::newRow("birthday report") << u"birthday.rpt"_s;
+    }
+
+    // Letters no installed font may have: shown on every page and saved as a valid PDF
+    // whose text reads back.
+    void saveScriptsWithoutAFont()
+    {
+        QFETCH(QString, templ);
+        const QString family = program_.file(u"scripts.mdb"_s);
+        const QString saved = program_.file(u"scripts.pdf"_s);
+        WriteFamilyFile(family, scriptFamily());
+        commondialog_test::clear();
+        bool shown = false;
+        const int pages = preview(family, templ, [&](frmReportPreview& p) {
+            shown = !p.pageView->pixmap().isNull();
+            commondialog_test::queueFile(saved);
+            p.cmdSave->click();
+        });
+        QVERIFY(shown);
+        QCOMPARE(pdfPages(saved), pages);
+        const QString text = pdfText(saved);
+        for (const QString& name : scriptNames())
+            QVERIFY2(readsBack(text, name), qPrintable(name));
     }
 };
 
