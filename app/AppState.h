@@ -2,7 +2,9 @@
 // The state the windows share: the open family and the short task strings they hand
 // each other. One instance, owned by the application, handed to every window.
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Recordset.h"
+#include "family/Store.h"
 
 #include <QString>
 #include <memory>
@@ -27,6 +29,13 @@ struct AppState {
     // The file of the open family, as the store opened it; empty when none is open. Every
     // command that needs to know which family is open asks here, not the caption.
     QString familyPath() const { return familyOpen() ? dbFamily->path() : QString(); }
+    // The open family, for the family operations; needs familyOpen().
+    familyops::Store store()
+    {
+        if (!familyOpen())
+            throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+        return {*dbFamily, *rsIndividual};
+    }
     // Closes the recordset, then the database.
     void closeFamily()
     {

@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "db/DateTest.h"
 #include "db/Schema.h"
+#include "family/Spouses.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -28,19 +29,6 @@ void fillGroup(Recordset& rs, QListWidget* list, int firstColumn, int slotCount)
 }
 
 } // namespace
-
-QString PeriodLine(const QVariant& start, const QVariant& end)
-{
-    const QString s = datetest::displayValue(start);
-    const QString e = datetest::displayValue(end);
-    if (!s.isEmpty() && !e.isEmpty())
-        return s + QString(4, QLatin1Char(' ')) + e;
-    if (!s.isEmpty())
-        return s + QString(14, QLatin1Char(' '));
-    if (!e.isEmpty())
-        return QString(14, QLatin1Char(' ')) + e;
-    return {};
-}
 
 void ShowRecord(frmMain& f)
 {
@@ -69,7 +57,7 @@ void ShowRecord(frmMain& f)
         if (s.isNull())
             break;
         f.listSpouse->addItem(s.toString());
-        f.listDate->addItem(PeriodLine(rs.field(schema::marriageStartColumn(k)), rs.field(schema::marriageEndColumn(k))));
+        f.listDate->addItem(familyops::PeriodLine(rs.field(schema::marriageStartColumn(k)), rs.field(schema::marriageEndColumn(k))));
     }
     ShowAge(f);
 }

@@ -12,8 +12,6 @@ void ShowRecord(frmMain& f);
 void ClearRecordView(frmMain& f);
 // The age from the texts of the two date boxes (not from the record).
 void ShowAge(frmMain& f);
-// The marriage period line of spouse slot k (1..5) of the current record.
-QString PeriodLine(const QVariant& start, const QVariant& end);
 
 // The 20 record controls, in order; Disable leaves tName as it is (19 items).
 void EnableRecordControls(frmMain& f);

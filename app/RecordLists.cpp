@@ -1,7 +1,8 @@
 #include "app/RecordLists.h"
 
 #include "app/frmMain.h"
-#include "db/Schema.h"
+#include "family/Children.h"
+#include "family/Siblings.h"
 
 #include <QListWidget>
 
@@ -15,14 +16,13 @@ bool ListContains(const QString& name, const QListWidget* list)
     return false;
 }
 
-static void saveList(frmMain& f, const QListWidget* list, int firstColumn)
+static QStringList linesOf(const QListWidget* list)
 {
-    Recordset& rs = f.rs();
-    rs.Edit();
+    QStringList out;
     for (int i = 0; i < list->count(); ++i)
-        rs.setField(firstColumn + i, list->item(i)->text());
-    rs.Update();
+        out << list->item(i)->text();
+    return out;
 }
 
-void SaveSiblingList(frmMain& f) { saveList(f, f.listSibling, schema::siblingColumn(1)); }
-void SaveChildList(frmMain& f) { saveList(f, f.listChild, schema::childColumn(1)); }
+void SaveSiblingList(frmMain& f) { familyops::SaveSiblings(f.state().store(), linesOf(f.listSibling)); }
+void SaveChildList(frmMain& f) { familyops::SaveChildren(f.state().store(), linesOf(f.listChild)); }

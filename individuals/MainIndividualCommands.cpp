@@ -3,9 +3,9 @@
 
 #include "app/CommandGuard.h"
 #include "app/Module1.h"
-#include "db/DateTest.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "family/Individuals.h"
 #include "individuals/Deletion.h"
 #include "individuals/frmInput.h"
 #include "individuals/frmListIndividual.h"
@@ -24,21 +24,6 @@ namespace {
 constexpr int kAddPersonRetries = 3;
 
 bool hasRecord(frmMain& f) { return f.state().familyOpen() && f.rs().hasCurrent(); }
-
-// One Edit ... Update of one column; a refused write leaves the record as it was.
-void storeColumn(Recordset& rs, int column, const QVariant& value)
-{
-    rs.Edit();
-    try {
-        rs.setField(column, value);
-        rs.Update();
-    } catch (...) {
-        rs.CancelUpdate();
-        throw;
-    }
-}
-
-QVariant textOrNull(const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); }
 
 void refuseDate(frmMain& f, QLineEdit* box)
 {
@@ -120,7 +105,7 @@ void frmMain::cboSex_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    storeColumn(rs(), schema::Sex, textOrNull(cboSex->currentText()));
+    familyops::EditOwnField(state_.store(), schema::Sex, cboSex->currentText());
     cboSex->lineEdit()->setModified(false);
 }
 
@@ -128,28 +113,22 @@ void frmMain::tBornDate_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    const QString t = tBornDate->text();
-    if (t.isEmpty()) {
-        storeColumn(rs(), schema::BirthDay, QVariant());
-        tBornDate->setModified(false);
-        labAge->setText(QString());
-        return;
-    }
-    const auto date = datetest::parse(t);
-    if (!date) {
+    if (familyops::EditOwnField(state_.store(), schema::BirthDay, tBornDate->text()) == familyops::FieldEdit::NotADate) {
         refuseDate(*this, tBornDate);
         return;
     }
-    storeColumn(rs(), schema::BirthDay, *date);
     tBornDate->setModified(false);
-    ShowAge(*this);
+    if (tBornDate->text().isEmpty())
+        labAge->setText(QString());
+    else
+        ShowAge(*this);
 }
 
 void frmMain::tBornPlace_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    storeColumn(rs(), schema::BornPlace, QVariant(QString(tBornPlace->text())));
+    familyops::EditOwnField(state_.store(), schema::BornPlace, tBornPlace->text());
     tBornPlace->setModified(false);
 }
 
@@ -157,13 +136,10 @@ void frmMain::tDeadDate_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    const QString t = tDeadDate->text();
-    const auto date = datetest::parse(t);
-    if (!t.isEmpty() && !date) {
+    if (familyops::EditOwnField(state_.store(), schema::DeathDay, tDeadDate->text()) == familyops::FieldEdit::NotADate) {
         refuseDate(*this, tDeadDate);
         return;
     }
-    storeColumn(rs(), schema::DeathDay, t.isEmpty() ? QVariant() : QVariant(*date));
     tDeadDate->setModified(false);
     ShowAge(*this);
 }
@@ -172,7 +148,7 @@ void frmMain::tDeadPlace_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    storeColumn(rs(), schema::DeadPlace, QVariant(QString(tDeadPlace->text())));
+    familyops::EditOwnField(state_.store(), schema::DeadPlace, tDeadPlace->text());
     tDeadPlace->setModified(false);
 }
 
@@ -180,7 +156,7 @@ void frmMain::tNote_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    storeColumn(rs(), schema::Remark, textOrNull(tNote->toPlainText()));
+    familyops::EditOwnField(state_.store(), schema::Remark, tNote->toPlainText());
     tNote->document()->setModified(false);
 }
 

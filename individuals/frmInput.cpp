@@ -6,6 +6,7 @@
 #include "app/RecordLists.h"
 #include "app/frmMain.h"
 #include "db/DbError.h"
+#include "family/Individuals.h"
 #include "individuals/frmListIndividual.h"
 #include "individuals/frmSex.h"
 #include "platform/MsgBox.h"
@@ -141,24 +142,21 @@ void frmInput::createIndividual(const QString& name)
     Recordset& rs = main_.rs();
     ClearRecordView(main_);
     main_.tName->setText(name);
-    rs.AddNew();
     try {
-        rs.setField(QStringLiteral("Name"), name);
-        frmSex s(main_, this);
-        s.exec();
-        rs.Update();
+        familyops::AddIndividual(main_.state().store(), name, [this] {
+            frmSex s(main_, this);
+            s.exec();
+            return s.answer();
+        });
     } catch (...) {
         // Nothing was stored: the window goes back to the individual it showed.
-        rs.CancelUpdate();
         ClearRecordView(main_);
         if (rs.hasCurrent())
             ShowRecord(main_);
         throw;
     }
-    rs.setBookmark(rs.LastModified());
     EnableRecordControls(main_);
 }
-
 bool frmInput::appendRelative(const QString& name, bool sibling)
 {
     AppState& st = main_.state();

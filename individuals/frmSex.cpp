@@ -81,6 +81,7 @@ void frmSex::Command1_Click()
         sex = QStringLiteral("Male");
     else if (optFemale->isChecked())
         sex = QStringLiteral("Female");
+    answer_ = sex;
     if (!sex.isEmpty()) {
         main_.rs().setField(QStringLiteral("Sex"), sex);
         if (st.InputMode == QLatin1String("Individual"))

@@ -20,6 +20,10 @@ public:
     QLabel* Label1 = nullptr;
     QPushButton* Command1 = nullptr;
 
+    // The sex chosen by OK: "Male", "Female", or empty text when none was chosen or the
+    // window was closed from its frame.
+    const QString& answer() const { return answer_; }
+
 public slots:
     void Form_Load();
     void Command1_Click();
@@ -29,4 +33,5 @@ public slots:
 
 private:
     frmMain& main_;
+    QString answer_;
 };

@@ -1,12 +1,14 @@
 #include "kinship/ListLines.h"
 
+#include "family/RelationGroups.h"
+
 #include <QListWidget>
 
 QString LineOf(const QListWidget* list, int i)
 {
     if (i < 0 || i >= list->count())
         return QStringLiteral("");
-    return AsStoredText(list->item(i)->text());
+    return familyops::AsStoredText(list->item(i)->text());
 }
 
 QString LastLineOf(const QListWidget* list) { return LineOf(list, list->count() - 1); }
@@ -27,5 +29,3 @@ int SelectedRow(const QListWidget* list)
     const auto picked = list->selectedItems();
     return picked.isEmpty() ? -1 : list->row(picked.first());
 }
-
-QString AsStoredText(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }

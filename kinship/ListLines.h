@@ -12,5 +12,3 @@ QString LastLineOf(const QListWidget* list);
 QStringList LinesOf(const QListWidget* list);
 // The selected line's index, or -1 when no line is selected.
 int SelectedRow(const QListWidget* list);
-// Text that is never Null when stored: an empty line is written as empty text.
-QString AsStoredText(const QString& s);

@@ -1,15 +1,19 @@
 // The main window's relation commands: parents, brothers and sisters, children, spouses.
-// Each writes the records of every person involved, by name, and leaves the individual
-// current; none redisplays the record, since the dialogs have already set the lists.
+// The windows collect the names; the family operations write every record involved, all
+// of a command in one transaction, and leave the individual current. None redisplays the
+// record, since the dialogs have already set the lists; after a failure nothing is
+// stored and the individual is shown as stored.
 #include "app/RecordLists.h"
 #include "app/frmMain.h"
-#include "db/NameLookups.h"
 #include "db/Schema.h"
+#include "family/Children.h"
+#include "family/Parents.h"
+#include "family/Siblings.h"
+#include "family/Transaction.h"
 #include "individuals/frmInput.h"
 #include "individuals/frmSex.h"
 #include "kinship/KeepIndividual.h"
 #include "kinship/ListLines.h"
-#include "kinship/RelationWalk.h"
 #include "kinship/frmInputParent.h"
 #include "kinship/frmPaOrMa.h"
 #include "kinship/frmSpouseInput.h"
@@ -21,8 +25,6 @@
 
 namespace {
 
-const QString kMale = QStringLiteral("Male");
-const QString kFemale = QStringLiteral("Female");
 const QString kPressed = QStringLiteral("ICPressed");
 
 void inform(frmMain& f, const QString& prompt, const QString& title)
@@ -49,27 +51,23 @@ bool askRelativeName(frmMain& f, const QString& mode, const QListWidget* list)
     return list->count() > linesBefore;
 }
 
-// Writes `names` into the current record's group from `firstSlot` (1-based) on, as many
-// as the group holds.
-void writeGroupFrom(Recordset& rs, RelationGroup group, int firstSlot, const QStringList& names)
+// The sex prompt for the person being created, shown by the family operation between
+// the new record's start and its store.
+familyops::AskSex sexPrompt(frmMain& f)
 {
-    for (int i = 0; i < names.size() && firstSlot - 1 + i < group.size; ++i)
-        rs.setField(group.first + firstSlot - 1 + i, names[i]);
+    return [&f] {
+        frmSex prompt(f, &f);
+        prompt.exec();
+        return prompt.answer();
+    };
 }
 
-} // namespace
-
-void frmMain::cParents_Click()
+void addParents(frmMain& f)
 {
-    AppState& st = state();
-    if (!LineOf(listParent, 0).isEmpty() && !LineOf(listParent, 1).isEmpty()) {
-        inform(*this, QStringLiteral("A person cannot have more than two parents"), QStringLiteral("Addtion of Parents"));
-        return;
-    }
-    KeepIndividual keep(*this);
+    AppState& st = f.state();
     st.InputMode = QStringLiteral("Parent");
     {
-        frmInputParent dialog(*this);
+        frmInputParent dialog(f);
         dialog.exec();
         dialog.rethrowFailure();
     }
@@ -77,199 +75,89 @@ void frmMain::cParents_Click()
         st.PCFlag.clear();
         return;
     }
+    familyops::AddParents(st.store(), {.individual = f.tName->text(),
+                                    .father = LineOf(f.listParent, 0),
+                                    .mother = LineOf(f.listParent, 1),
+                                    .siblings = LinesOf(f.listSibling)});
+}
 
-    Recordset& r = rs();
-    const QString individual = tName->text();
-    const QStringList siblings = LinesOf(listSibling);
-    const QString names[2] = {LineOf(listParent, 0), LineOf(listParent, 1)};
-    const QString sexes[2] = {kMale, kFemale};
-    for (int p = 0; p < 2; ++p) {
-        const QString& parent = names[p];
-        const QString& other = names[1 - p];
-        if (parent.isEmpty())
-            continue;
-        const QVariant bookmark = r.Bookmark();
-        if (FindIndividual(r, parent)) {
-            // A known parent is only linked to the other one; its children stay as they are.
-            if (!other.isEmpty())
-                AddToGroup(r, SpouseSlots, other, WhenListed::EndsWalk);
-            r.setBookmark(bookmark);
-        } else {
-            r.setBookmark(bookmark);
-            r.AddNew();
-            r.setField(schema::Name, parent);
-            r.setField(schema::Sex, sexes[p]);
-            if (!other.isEmpty())
-                r.setField(schema::spouseColumn(1), other);
-            r.setField(schema::childColumn(1), individual);
-            writeGroupFrom(r, ChildSlots, 2, siblings);
-            r.Update();
-        }
-    }
-
-    if (siblings.isEmpty())
+void addSibling(frmMain& f)
+{
+    AppState& st = f.state();
+    if (!askRelativeName(f, QStringLiteral("Sibling"), f.listSibling))
         return;
-    const QVariant bookmark = r.Bookmark();
-    for (const QString& sibling : siblings) {
-        if (!FindIndividual(r, sibling))
-            continue;
-        // A father or mother already recorded is never overwritten.
-        auto unset = [&r](int column) {
-            const QVariant v = r.field(column);
-            return v.isNull() || v.toString().isEmpty();
-        };
-        const bool noFather = unset(schema::Father);
-        const bool noMother = unset(schema::Mother);
-        r.Edit();
-        if (noFather)
-            r.setField(schema::Father, names[0]);
-        if (noMother)
-            r.setField(schema::Mother, names[1]);
-        r.Update();
+    st.NewSiblingName = LastLineOf(f.listSibling);
+    familyops::AddSibling(st.store(), {.individual = f.tName->text(), .siblings = LinesOf(f.listSibling),
+                                    .parents = LinesOf(f.listParent)},
+                       sexPrompt(f));
+}
+
+void addChild(frmMain& f)
+{
+    AppState& st = f.state();
+    if (!askRelativeName(f, QStringLiteral("Child"), f.listChild))
+        return;
+    st.NewChildName = LastLineOf(f.listChild);
+    if (familyops::IsRecorded(st.store(), st.NewChildName))
+        return;
+
+    st.OtherParentName.clear();
+    {
+        frmPaOrMa dialog(f);
+        dialog.exec();
     }
-    r.setBookmark(bookmark);
+    const QString other = st.OtherParentName;
+    familyops::AddChild(st.store(), {.individual = f.tName->text(), .individualSex = f.cboSex->currentText(),
+                                  .children = LinesOf(f.listChild), .otherParent = other},
+                     sexPrompt(f));
+    // The spouse list shows the other parent, as the individual's spouse slots now do.
+    if (!other.isEmpty() && f.listSpouse->count() < schema::MaxSpouses && !ListContains(other, f.listSpouse)) {
+        f.listSpouse->addItem(other);
+        f.listDate->addItem(QString());
+    }
+    st.OtherParentName.clear();
+}
+
+// The dialogs of a relation command write the individual's own record as they close;
+// the command's transaction, opened before them, makes those writes and the command's
+// own one commit.
+void runRelationCommand(frmMain& f, void (*command)(frmMain&))
+{
+    KeepIndividual keep(f);
+    familyops::Transaction transaction(f.state().store());
+    command(f);
+    transaction.commit();
+}
+
+} // namespace
+
+void frmMain::cParents_Click()
+{
+    if (!LineOf(listParent, 0).isEmpty() && !LineOf(listParent, 1).isEmpty()) {
+        inform(*this, QStringLiteral("A person cannot have more than two parents"), QStringLiteral("Addtion of Parents"));
+        return;
+    }
+    runRelationCommand(*this, addParents);
 }
 
 void frmMain::cSibling_Click()
 {
-    AppState& st = state();
     if (listSibling->count() >= schema::MaxSiblings) {
         inform(*this, QStringLiteral("There are already 15 brothers/sisters. You cannot add more."),
                QStringLiteral("Addition of Brothers/Sisters"));
         return;
     }
-    KeepIndividual keep(*this);
-    if (!askRelativeName(*this, QStringLiteral("Sibling"), listSibling))
-        return;
-
-    Recordset& r = rs();
-    st.NewSiblingName = LastLineOf(listSibling);
-    const QString newName = st.NewSiblingName;
-    QVariant bookmark = r.Bookmark();
-    if (FindIndividual(r, newName)) {
-        r.setBookmark(bookmark);
-        return;
-    }
-    r.setBookmark(bookmark);
-
-    const QStringList lines = LinesOf(listSibling);
-    const QStringList others = lines.mid(0, lines.size() - 1);
-    r.AddNew();
-    r.setField(schema::Name, newName);
-    {
-        frmSex sex(*this, this);
-        sex.exec();
-    }
-    r.setField(schema::siblingColumn(1), tName->text());
-    writeGroupFrom(r, SiblingSlots, 2, others);
-    if (listParent->count() > 0) {
-        r.setField(schema::Father, LineOf(listParent, 0));
-        r.setField(schema::Mother, LineOf(listParent, 1));
-    }
-    r.Update();
-
-    bookmark = r.Bookmark();
-    // A parent lists the new child in its first free slot; the slots are not searched for
-    // the name first.
-    for (int p = 0; p < 2; ++p) {
-        const QString parent = LineOf(listParent, p);
-        if (!parent.isEmpty() && FindIndividual(r, parent))
-            AddToGroup(r, ChildSlots, newName, WhenListed::NotLooked);
-    }
-    r.setBookmark(bookmark);
-
-    if (lines.size() < 2)
-        return;
-    bookmark = r.Bookmark();
-    for (const QString& other : others)
-        if (FindIndividual(r, other))
-            AddToGroup(r, SiblingSlots, newName, WhenListed::NotLooked);
-    r.setBookmark(bookmark);
+    runRelationCommand(*this, addSibling);
 }
 
 void frmMain::cChild_Click()
 {
-    AppState& st = state();
     if (listChild->count() >= schema::MaxChildren) {
         inform(*this, QStringLiteral("There are already 15 children. This is the maxmum the program can handle for each record"),
                QStringLiteral("Addition of Children"));
         return;
     }
-    KeepIndividual keep(*this);
-    if (!askRelativeName(*this, QStringLiteral("Child"), listChild))
-        return;
-
-    Recordset& r = rs();
-    st.NewChildName = LastLineOf(listChild);
-    const QString child = st.NewChildName;
-    const QString individual = tName->text();
-    QVariant bookmark = r.Bookmark();
-    if (FindIndividual(r, child)) {
-        r.setBookmark(bookmark);
-        return;
-    }
-    r.setBookmark(bookmark);
-
-    st.OtherParentName.clear();
-    {
-        frmPaOrMa dialog(*this);
-        dialog.exec();
-    }
-    const QString other = st.OtherParentName;
-    const QString sex = cboSex->currentText();
-
-    const QStringList lines = LinesOf(listChild);
-    const QStringList others = lines.mid(0, lines.size() - 1);
-    r.AddNew();
-    r.setField(schema::Name, child);
-    {
-        frmSex prompt(*this, this);
-        prompt.exec();
-    }
-    writeGroupFrom(r, SiblingSlots, 1, others);
-    if (sex == kMale) {
-        r.setField(schema::Father, individual);
-        r.setField(schema::Mother, AsStoredText(other));
-    } else if (sex == kFemale) {
-        r.setField(schema::Mother, individual);
-        r.setField(schema::Father, AsStoredText(other));
-    }
-    r.Update();
-
-    if (!other.isEmpty() && listSpouse->count() < schema::MaxSpouses && !ListContains(other, listSpouse)) {
-        listSpouse->addItem(other);
-        listDate->addItem(QString());
-    }
-
-    bookmark = r.Bookmark();
-    if (!other.isEmpty()) {
-        if (FindIndividual(r, other)) {
-            AddToGroup(r, ChildSlots, child, WhenListed::EndsWalk);
-            AddToGroup(r, SpouseSlots, individual, WhenListed::EndsWalk);
-        } else {
-            r.AddNew();
-            if (sex == kMale)
-                r.setField(schema::Sex, kFemale);
-            else if (sex == kFemale)
-                r.setField(schema::Sex, kMale);
-            r.setField(schema::Name, other);
-            r.setField(schema::childColumn(1), child);
-            r.setField(schema::spouseColumn(1), individual);
-            r.Update();
-        }
-    }
-    r.setBookmark(bookmark);
-    if (!other.isEmpty())
-        AddToGroup(r, SpouseSlots, other, WhenListed::EndsWalk);
-    st.OtherParentName.clear();
-
-    if (lines.size() < 2)
-        return;
-    bookmark = r.Bookmark();
-    for (const QString& sibling : others)
-        if (FindIndividual(r, sibling))
-            AddToGroup(r, SiblingSlots, child, WhenListed::EndsWalk);
-    r.setBookmark(bookmark);
+    runRelationCommand(*this, addChild);
 }
 
 void frmMain::cSpouse_Click()

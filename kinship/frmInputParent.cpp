@@ -3,7 +3,7 @@
 #include "app/NameTargets.h"
 #include "app/frmMain.h"
 #include "db/NameLookups.h"
-#include "db/Schema.h"
+#include "family/Parents.h"
 #include "individuals/frmListIndividual.h"
 #include "kinship/ListLines.h"
 #include "platform/MsgBox.h"
@@ -131,11 +131,7 @@ void frmInputParent::cOK_Click()
     main_.listParent->addItem(father);
     main_.listParent->addItem(mother);
 
-    Recordset& rs = main_.rs();
-    rs.Edit();
-    rs.setField(schema::Father, AsStoredText(father));
-    rs.setField(schema::Mother, AsStoredText(mother));
-    rs.Update();
+    familyops::SetParentsOf(main_.state().store(), father, mother);
     accept();
 }
 

@@ -1,12 +1,11 @@
 #include "kinship/frmSpouseInput.h"
 
-#include "app/Module1.h"
 #include "app/NameTargets.h"
 #include "app/RecordLists.h"
 #include "app/frmMain.h"
 #include "db/DateTest.h"
 #include "db/NameLookups.h"
-#include "db/Schema.h"
+#include "family/Spouses.h"
 #include "individuals/frmListIndividual.h"
 #include "kinship/ListLines.h"
 #include "platform/MsgBox.h"
@@ -25,9 +24,6 @@ const QString kNameTip = QStringLiteral("Input format: FirstName LastName");
 
 QVariant dateOrNull(const std::optional<QDate>& d) { return d ? QVariant(*d) : QVariant(); }
 
-// A period line's start (first ten characters) or end (last ten), when it reads as a date.
-std::optional<QDate> startOf(const QString& line) { return datetest::parse(line.left(10)); }
-std::optional<QDate> endOf(const QString& line) { return datetest::parse(line.right(10)); }
 
 } // namespace
 
@@ -140,7 +136,7 @@ void frmSpouseInput::cOK_Click()
         return;
     const auto start = datetest::parse(tStartDate->text());
     const auto end = datetest::parse(tEndDate->text());
-    const QString period = PeriodLine(dateOrNull(start), dateOrNull(end));
+    const QString period = familyops::PeriodLine(dateOrNull(start), dateOrNull(end));
 
     if (editing_) {
         if (editedRow_ < 0 || editedRow_ >= main_.listSpouse->count())
@@ -161,58 +157,14 @@ void frmSpouseInput::cOK_Click()
         main_.listDate->addItem(period);
     }
 
-    writeIndividual();
-    writeSpouse(spouse, start, end);
+    familyops::StoreMarriage(main_.state().store(), {.individual = main_.tName->text(),
+                                                  .individualSex = main_.cboSex->currentText(),
+                                                  .spouses = LinesOf(main_.listSpouse),
+                                                  .periods = LinesOf(main_.listDate),
+                                                  .spouse = spouse,
+                                                  .start = start,
+                                                  .end = end});
     accept();
-}
-
-// The individual's spouse slots and marriage dates, from the two lists; slots past the
-// last line keep what they hold.
-void frmSpouseInput::writeIndividual()
-{
-    Recordset& rs = main_.rs();
-    rs.Edit();
-    for (int i = 0; i < main_.listSpouse->count() && i < schema::MaxSpouses; ++i) {
-        const int k = i + 1;
-        rs.setField(schema::spouseColumn(k), main_.listSpouse->item(i)->text());
-        const QString line = i < main_.listDate->count() ? main_.listDate->item(i)->text() : QString();
-        rs.setField(schema::marriageStartColumn(k), line.isEmpty() ? QVariant() : dateOrNull(startOf(line)));
-        rs.setField(schema::marriageEndColumn(k), line.isEmpty() ? QVariant() : dateOrNull(endOf(line)));
-    }
-    rs.Update();
-}
-
-void frmSpouseInput::writeSpouse(const QString& spouse, const std::optional<QDate>& start,
-                                 const std::optional<QDate>& end)
-{
-    Recordset& rs = main_.rs();
-    const QString individual = main_.tName->text();
-    const QVariant bookmark = rs.Bookmark();
-    if (FindIndividual(rs, spouse)) {
-        // Every slot naming the individual carries the same period.
-        for (int k = 1; k <= schema::MaxSpouses; ++k) {
-            const QVariant slot = rs.field(schema::spouseColumn(k));
-            if (slot.isNull() || slot.toString() != individual)
-                continue;
-            rs.Edit();
-            rs.setField(schema::marriageStartColumn(k), dateOrNull(start));
-            rs.setField(schema::marriageEndColumn(k), dateOrNull(end));
-            rs.Update();
-        }
-    } else {
-        rs.AddNew();
-        rs.setField(schema::Name, spouse);
-        const QString sex = main_.cboSex->currentText();
-        if (sex == QStringLiteral("Male"))
-            rs.setField(schema::Sex, QStringLiteral("Female"));
-        else if (sex == QStringLiteral("Female"))
-            rs.setField(schema::Sex, QStringLiteral("Male"));
-        rs.setField(schema::spouseColumn(1), individual);
-        rs.setField(schema::marriageStartColumn(1), dateOrNull(start));
-        rs.setField(schema::marriageEndColumn(1), dateOrNull(end));
-        rs.Update();
-    }
-    rs.setBookmark(bookmark);
 }
 
 void frmSpouseInput::cCancel_Click() { QDialog::reject(); }

@@ -5,8 +5,6 @@
 // spouse's own record in line.
 #include "kinship/RelationDialog.h"
 
-#include <QDate>
-#include <optional>
 
 class frmMain;
 class QLabel;
@@ -40,9 +38,6 @@ public slots:
     void reject() override;
 
 private:
-    void writeIndividual();
-    void writeSpouse(const QString& spouse, const std::optional<QDate>& start, const std::optional<QDate>& end);
-
     frmMain& main_;
     bool editing_ = false;
     int editedRow_ = -1;

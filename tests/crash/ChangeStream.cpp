@@ -5,8 +5,8 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
-#include "individuals/Deletion.h"
-#include "kinship/RelationWalk.h"
+#include "family/ReferenceRemoval.h"
+#include "family/RelationGroups.h"
 
 #include <QFile>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "db/Database.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
-#include "individuals/Deletion.h"
+#include "family/ReferenceRemoval.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>

@@ -310,9 +310,9 @@ private slots:
         QCOMPARE(linesOf(rig.w->listChild).size(), 15);
     }
 
-    // The child's record is refused: the individual keeps the name in its child slots, the
-    // error is told, the other parent is neither made nor linked, and the individual is
-    // current and shown as stored.
+    // The child's record is refused: the error is told and the whole command is undone (a
+    // child listed by the individual without a record of its own would be a relation
+    // written on one side only); the individual is current and shown as stored.
     void storeErrorStopsTheCommand()
     {
         KinshipRig rig({person("John Smith", "Male")}, n("John Smith"));
@@ -322,11 +322,11 @@ private slots:
         QVERIFY2(lastMessage()->prompt.contains(n("The disk refused the record.")), qPrintable(lastMessage()->prompt));
         QCOMPARE(lastMessage()->title, n("Lineary"));
         QCOMPARE(lastMessage()->icon, MsgIcon::None);
-        QCOMPARE(rig.brief(n("John Smith")), kShape.arg(n("Male"), n("~"), n("~"), QString(), n("Ann Smith"), QString()));
+        QCOMPARE(rig.brief(n("John Smith")), kShape.arg(n("Male"), n("~"), n("~"), QString(), QString(), QString()));
         QCOMPARE(rig.brief(n("Ann Smith")), n("<none>"));
         QCOMPARE(rig.brief(n("Mary Jones")), n("<none>"));
         QCOMPARE(rig.currentName(), n("John Smith"));
-        QCOMPARE(linesOf(rig.w->listChild), QStringList{n("Ann Smith")});
+        QVERIFY(linesOf(rig.w->listChild).isEmpty());
         QVERIFY(linesOf(rig.w->listSpouse).isEmpty());
     }
 };

@@ -290,8 +290,8 @@ private slots:
         QCOMPARE(rig.st.InputMode, n("Parent"));
     }
 
-    // The father's record is refused: the command stops with the error's text, the
-    // individual keeps the parents already written and is current and shown again.
+    // The father's record is refused: the command stops with the error's text and is undone
+    // as a whole, the individual's own parents included; it is current and shown again.
     void storeErrorStopsTheCommand()
     {
         KinshipRig rig(johnWithSiblings(), n("John Smith"));
@@ -306,12 +306,12 @@ private slots:
         QVERIFY2(lastMessage()->prompt.contains(n("The disk refused the record.")), qPrintable(lastMessage()->prompt));
         QCOMPARE(lastMessage()->title, n("Lineary"));
         QCOMPARE(lastMessage()->icon, MsgIcon::None);
-        QCOMPARE(rig.brief(n("John Smith")), kJohnShape.arg(n("Tom Smith"), n("Mary Jones")));
+        QCOMPARE(rig.brief(n("John Smith")), kJohnShape.arg(n("~"), n("~")));
         QCOMPARE(rig.brief(n("Mary Jones")), n("<none>"));
         QCOMPARE(rig.brief(n("Ann Smith")), kAnnShape.arg(n("~"), n("~")));
         QCOMPARE(rig.currentName(), n("John Smith"));
         QCOMPARE(rig.w->tName->text(), n("John Smith"));
-        QCOMPARE(linesOf(rig.w->listParent), (QStringList{n("Tom Smith"), n("Mary Jones")}));
+        QVERIFY(linesOf(rig.w->listParent).isEmpty());
         QCOMPARE(linesOf(rig.w->listSibling), (QStringList{n("Ann Smith"), n("Bob Smith")}));
     }
 };

@@ -184,8 +184,8 @@ private slots:
         QCOMPARE(linesOf(rig.w->listSibling).size(), 15);
     }
 
-    // The new record is refused: the individual keeps the name in its sibling slots, the
-    // error is told, nobody else is touched and the individual is current and shown.
+    // The new record is refused: the error is told, the whole command is undone (the
+    // individual's sibling slots too) and the individual is current and shown as stored.
     void storeErrorStopsTheCommand()
     {
         KinshipRig rig(johnWithParentsAndBrother(), n("John Smith"));
@@ -196,11 +196,11 @@ private slots:
         QCOMPARE(lastMessage()->title, n("Lineary"));
         QCOMPARE(lastMessage()->icon, MsgIcon::None);
         QCOMPARE(rig.brief(n("John Smith")),
-                 kShape.arg(n("Male"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("Bob Smith|Ann Smith")));
+                 kShape.arg(n("Male"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("Bob Smith")));
         QCOMPARE(rig.brief(n("Tom Smith")), kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[~ ~]"), n("John Smith|Bob Smith"), QString()));
         QCOMPARE(rig.brief(n("Ann Smith")), n("<none>"));
         QCOMPARE(rig.currentName(), n("John Smith"));
-        QCOMPARE(linesOf(rig.w->listSibling), (QStringList{n("Bob Smith"), n("Ann Smith")}));
+        QCOMPARE(linesOf(rig.w->listSibling), QStringList{n("Bob Smith")});
     }
 };
 

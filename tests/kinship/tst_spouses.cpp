@@ -366,8 +366,8 @@ private slots:
         QCOMPARE(rig.brief(n("Wife 5")), n("Sex=Female; Father=~; Mother=~; Spouses=John Smith[~ 1999-12-31]; Children=; Siblings="));
     }
 
-    // The spouse's record is refused: the individual's slots already written stay, the
-    // error is told, and the individual is current and shown as stored.
+    // The spouse's record is refused: the error is told, the individual's slots are as
+    // before the command, and the individual is current and shown as stored.
     void storeErrorStopsTheCommand()
     {
         KinshipRig rig({johnWithEve()}, n("John Smith"));
@@ -378,11 +378,11 @@ private slots:
         QCOMPARE(lastMessage()->title, n("Lineary"));
         QCOMPARE(lastMessage()->icon, MsgIcon::None);
         QCOMPARE(rig.brief(n("John Smith")),
-                 n("Sex=Male; Father=~; Mother=~; Spouses=%1|Mary Jones[1990-10-01 ~]; Children=; Siblings=").arg(kEve));
+                 n("Sex=Male; Father=~; Mother=~; Spouses=%1; Children=; Siblings=").arg(kEve));
         QCOMPARE(rig.brief(n("Mary Jones")), n("<none>"));
         QCOMPARE(rig.currentName(), n("John Smith"));
-        QCOMPARE(linesOf(rig.w->listSpouse), (QStringList{n("Eve Old"), n("Mary Jones")}));
-        QCOMPARE(rig.w->listDate->item(1)->text(), n("10/01/1990") + k14);
+        QCOMPARE(linesOf(rig.w->listSpouse), QStringList{n("Eve Old")});
+        QCOMPARE(rig.w->listDate->count(), 1);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "db/Schema.h"
 
 #include <QString>
+#include <QStringList>
 
 class Recordset;
 
@@ -24,3 +25,27 @@ enum class WhenListed { EndsWalk, NotLooked };
 // Writes `name` into the first Null slot of the group of the current record (Edit, write,
 // Update). Returns true when a slot was written.
 bool AddToGroup(Recordset& rs, RelationGroup group, const QString& name, WhenListed listed);
+
+// The names of the current record's group, from slot 1 to the first Null slot.
+QStringList GroupNames(const Recordset& rs, RelationGroup group);
+
+namespace familyops {
+
+struct Store;
+
+// Only the current record's group, from `names` on slot 1 (slots past them keep what they
+// hold): the individual's own list as the window shows it.
+void SaveGroupList(Store s, RelationGroup group, const QStringList& names);
+
+// Between AddNew or Edit and Update: `names` into the group from `firstSlot` (1-based)
+// on, as many as the group holds.
+void WriteGroupFrom(Recordset& rs, RelationGroup group, int firstSlot, const QStringList& names);
+
+// Line i of a list the window showed, or empty text when it has no such line (an empty
+// parent list reads as two empty lines).
+QString LineOf(const QStringList& lines, int i);
+
+// Text that is never Null when stored: an empty line is written as empty text.
+QString AsStoredText(const QString& s);
+
+} // namespace familyops

@@ -1,0 +1,38 @@
+#include "family/Transaction.h"
+
+#include "db/Database.h"
+#include "db/Recordset.h"
+
+namespace familyops {
+
+Transaction::Transaction(Store store) : store_(store), owner_(!store.db.inTransaction())
+{
+    if (!owner_)
+        return;
+    if (store_.rs.hasCurrent())
+        start_ = store_.rs.Bookmark();
+    store_.db.BeginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (!owner_ || done_)
+        return;
+    try {
+        store_.rs.CancelUpdate();
+        store_.db.Rollback();
+        if (start_.isValid())
+            store_.rs.setBookmark(start_);
+    } catch (...) {
+        // The error that stopped the command is the one the user is told about.
+    }
+}
+
+void Transaction::commit()
+{
+    if (owner_ && !done_)
+        store_.db.CommitTrans();
+    done_ = true;
+}
+
+} // namespace familyops
