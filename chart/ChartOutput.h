@@ -1,5 +1,6 @@
 #pragma once
 // The chart on paper and in files, drawn by ChartPainter at print resolution.
+#include <QByteArray>
 #include <QPalette>
 #include <QString>
 
@@ -14,7 +15,13 @@ inline constexpr int FileDpi = 300;
 // the printer refused the page.
 bool PrintChart(const ChartModel& m, const QPalette& palette);
 
-// Each writes the chart as drawn to `path`; false when the file could not be written.
+// Each gives the chart as drawn, as the whole of one file; empty when it could not be drawn.
+QByteArray ChartPdf(const ChartModel& m, const QPalette& palette);
+QByteArray ChartPng(const ChartModel& m, const QPalette& palette);
+QByteArray ChartSvg(const ChartModel& m, const QPalette& palette);
+
+// Each writes the chart as drawn to `path`, whole or not at all; false when the file could
+// not be written.
 bool SaveChartPdf(const ChartModel& m, const QPalette& palette, const QString& path);
 bool SaveChartPng(const ChartModel& m, const QPalette& palette, const QString& path);
 bool SaveChartSvg(const ChartModel& m, const QPalette& palette, const QString& path);

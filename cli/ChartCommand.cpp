@@ -23,17 +23,17 @@ const Command& self()
     return c;
 }
 
-using Saver = bool (*)(const ChartModel&, const QPalette&, const QString&);
+using Drawer = QByteArray (*)(const ChartModel&, const QPalette&);
 
-Saver saverFor(const QString& path)
+Drawer drawerFor(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("pdf"))
-        return &chartoutput::SaveChartPdf;
+        return &chartoutput::ChartPdf;
     if (ext == QLatin1String("png"))
-        return &chartoutput::SaveChartPng;
+        return &chartoutput::ChartPng;
     if (ext == QLatin1String("svg"))
-        return &chartoutput::SaveChartSvg;
+        return &chartoutput::ChartSvg;
     return nullptr;
 }
 
@@ -52,8 +52,8 @@ int runChart(const QStringList& args, Io& io)
     if (!a.values.contains(output))
         return usageError(io, self(), QStringLiteral("-o OUT.pdf, OUT.png or OUT.svg is missing"));
     const QString target = a.values.value(output);
-    const Saver save = saverFor(target);
-    if (!save)
+    const Drawer draw = drawerFor(target);
+    if (!draw)
         return usageError(io, self(), QStringLiteral("the chart is written as .pdf, .png or .svg, not '%1'").arg(QFileInfo(target).fileName()));
 
     const QString family = a.positional[0], name = a.positional[1];
@@ -80,11 +80,12 @@ int runChart(const QStringList& args, Io& io)
         io.fail(problem);
         return Exit::Failure;
     }
-    if (!save(model, QGuiApplication::palette(), out.temporaryPath())) {
+    const QByteArray drawn = draw(model, QGuiApplication::palette());
+    if (drawn.isEmpty()) {
         io.fail(QStringLiteral("the chart can't be saved as %1.").arg(target));
         return Exit::Failure;
     }
-    if (!out.commit(problem)) {
+    if (!out.write(drawn, problem) || !out.commit(problem)) {
         io.fail(problem);
         return Exit::Failure;
     }

@@ -2,46 +2,48 @@
 
 #include "platform/core/SameFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 namespace cli {
 namespace {
 
-// The temporary file's name for the interrupt handler, which may call nothing but
+// The temporary file's name for the signal handler, which may call nothing but
 // async-signal-safe functions.
 char g_pending[4096];
-struct sigaction g_previous {};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[std::size(kSignals)] {};
 
-void removePendingAndExit(int)
+void removePendingAndExit(int signal)
 {
     if (g_pending[0] != '\0')
         ::unlink(g_pending);
-    ::_exit(130);
+    ::_exit(128 + signal);
+}
+
+void restoreSignals()
+{
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &g_previous[i], nullptr);
 }
 
 } // namespace
 
-OutputFile::OutputFile(const QString& target) : target_(target)
-{
-    const QFileInfo fi(target);
-    temporary_ = fi.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.part").arg(fi.fileName()).arg(QCoreApplication::applicationPid()));
-}
+OutputFile::OutputFile(const QString& target) : target_(target) {}
 
 OutputFile::~OutputFile()
 {
     if (!armed_)
         return;
-    QFile::remove(temporary_);
+    wholefile::discard(temporary_);
     g_pending[0] = '\0';
-    sigaction(SIGINT, &g_previous, nullptr);
+    restoreSignals();
 }
 
 bool OutputFile::prepare(bool force, const QString& input, QString& error)
@@ -69,36 +71,62 @@ bool OutputFile::prepare(bool force, const QString& input, QString& error)
         return false;
     }
     force_ = force;
-    const QByteArray native = QFile::encodeName(temporary_);
-    if (static_cast<size_t>(native.size()) >= sizeof g_pending) {
-        error = QStringLiteral("the path %1 is too long.").arg(QDir::toNativeSeparators(target_));
-        return false;
+    // Blocked while the file is made, so that no signal finds a file it does not know of.
+    sigset_t handled, before;
+    sigemptyset(&handled);
+    for (int sig : kSignals)
+        sigaddset(&handled, sig);
+    sigprocmask(SIG_BLOCK, &handled, &before);
+    QString why;
+    bool made = wholefile::createTemporary(target_, temporary_, why);
+    const QByteArray native = QFile::encodeName(temporary_.path);
+    if (made && static_cast<size_t>(native.size()) >= sizeof g_pending) {
+        wholefile::discard(temporary_);
+        made = false;
+        why = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
     }
-    std::memcpy(g_pending, native.constData(), static_cast<size_t>(native.size()) + 1);
-    struct sigaction sa {};
-    sa.sa_handler = removePendingAndExit;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &g_previous);
-    armed_ = true;
-    return true;
+    if (made) {
+        std::memcpy(g_pending, native.constData(), static_cast<size_t>(native.size()) + 1);
+        struct sigaction sa {};
+        sa.sa_handler = removePendingAndExit;
+        sigemptyset(&sa.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &sa, &g_previous[i]);
+        armed_ = true;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!made)
+        error = cannotWrite(why);
+    return made;
+}
+
+bool OutputFile::write(const QByteArray& bytes, QString& error)
+{
+    QString why;
+    if (wholefile::writeAll(temporary_.fd, bytes, why))
+        return true;
+    error = cannotWrite(why);
+    return false;
 }
 
 bool OutputFile::commit(QString& error)
 {
-    if (!QFileInfo::exists(temporary_)) {
-        error = QStringLiteral("%1 cannot be written.").arg(QDir::toNativeSeparators(target_));
-        return false;
-    }
     // Checked again: another program may have made the file while this one was working.
     if (!force_ && QFileInfo::exists(target_)) {
         error = QStringLiteral("%1 already exists. Use --force to replace it.").arg(QDir::toNativeSeparators(target_));
         return false;
     }
-    if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0) {
-        error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(target_), QString::fromLocal8Bit(std::strerror(errno)));
+    QString why;
+    if (!wholefile::finish(temporary_, target_, why)) {
+        error = cannotWrite(why);
         return false;
     }
     return true;
+}
+
+QString OutputFile::cannotWrite(const QString& why) const
+{
+    return QStringLiteral("%1 cannot be written: %2.").arg(QDir::toNativeSeparators(target_), why);
 }
 
 } // namespace cli

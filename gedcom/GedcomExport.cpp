@@ -9,11 +9,11 @@
 #include "gedcom/GedcomDate.h"
 #include "gedcom/GedcomError.h"
 #include "platform/core/SameFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <charconv>
 #include <cstring>
 
@@ -351,11 +351,8 @@ ExportReport exportGedcomFile(Database& db, const QString& target, GedcomVersion
     if (progress && !progress(0, QStringLiteral("Reading the family")))
         throw GedcomError::cancel();
     QByteArray bytes = exportRows(readFamilyRows(db), version, fi.fileName(), report, progress);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw GedcomError(QStringLiteral("The file '%1' cannot be written: %2.").arg(shown, out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw GedcomError(QStringLiteral("The file '%1' could not be written: %2.").arg(shown, out.errorString()));
+    if (QString why; !wholefile::replace(target, bytes, why))
+        throw GedcomError(QStringLiteral("The file '%1' could not be written: %2.").arg(shown, why));
     if (progress)
         progress(100, QStringLiteral("Done"));
     return report;

@@ -4,6 +4,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 
 namespace clirun {
 
@@ -20,9 +23,27 @@ enum class Session {
     StaleDisplay,  // DISPLAY names an X server that is not there
 };
 
-inline Run run(const QStringList& args, Session session = Session::Desktop)
+// Runs in the started process before the program does: for what it inherits.
+using InChild = std::function<void()>;
+
+// A disk that is full once a file holds `bytes`: writes past that fail (EFBIG) instead of
+// ending the process, as on a full disk.
+inline InChild fullDiskAt(qint64 bytes)
+{
+    return [bytes] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r{};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    };
+}
+
+inline Run run(const QStringList& args, Session session = Session::Desktop, const InChild& inChild = {})
 {
     QProcess p;
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     if (session != Session::Desktop) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})

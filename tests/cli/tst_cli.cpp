@@ -188,6 +188,17 @@ private slots:
         }
     }
 
+    // On a full disk the export says why in the system's words and leaves no file, whole or part.
+    void exportOnAFullDiskSaysWhy()
+    {
+        const QString ged = file(QStringLiteral("full.ged"));
+        const Run r = run({QStringLiteral("export"), pres_, ged}, Session::Desktop, fullDiskAt(64 * 1024));
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("lineary-cli: The file '%1' could not be written: File too large.\n").arg(ged));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*full.ged*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // Killed while it writes, the import leaves its temporary file at most, never OUT.
     void killedImportLeavesNoFamilyFile()
     {

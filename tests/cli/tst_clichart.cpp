@@ -17,7 +17,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <QXmlStreamReader>
+#include <unistd.h>
 
 using namespace clirun;
 using namespace Qt::StringLiterals;
@@ -37,6 +41,19 @@ QList<FixtureRecord> bergFamily()
         {{u"Name"_s, u"Britt Berg"_s}, {u"Sex"_s, u"Female"_s}},
         {{u"Name"_s, u"Per Nyberg"_s}, {u"Sex"_s, u"Male"_s}},
     };
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QRect pixelsOf(BoxId id) { return chart::toDevice(chart::layoutOf(id).twips, 300.0 / chart::TwipsPerInch); }
@@ -213,6 +230,135 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("<svg"));
         QCOMPARE(leftovers(), QStringList{u"c.svg"_s});
+    }
+
+    // A name is words in the SVG, never markup: a script, or a picture fetched from the net,
+    // in a name stays text of a well-formed file, in the title and in the boxes alike.
+    void svgHoldsNamesAsText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");  // as the file reads
+        for (const QString& name : {u"Eve <script>alert(document.cookie)</script> Berg"_s, u"<image href=\"https://example.org/x.png\"/> & Berg"_s})
+            QTest::newRow(qPrintable(name)) << name << name;
+        // XML cannot hold these even escaped: the file marks where they were.
+        QTest::newRow("control characters") << u"Eve\x01\x1b]0;owned\x07 Berg"_s << u"Eve\uFFFD\uFFFD]0;owned\uFFFD Berg"_s;
+    }
+
+    void svgHoldsNamesAsText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        const QString family = file(u"hostile.mdb"_s), out = file(u"hostile.svg"_s);
+        WriteFamilyFile(family, {{{u"Name"_s, name}, {u"Sex"_s, u"Female"_s}, {u"Spouse1"_s, u"Per Nyberg"_s}},
+                                 {{u"Name"_s, u"Per Nyberg"_s}, {u"Sex"_s, u"Male"_s}, {u"Spouse1"_s, name}}});
+        const Run r = run({u"chart"_s, family, name, u"-o"_s, out}, Session::Console);
+        QFile::remove(family);
+        QCOMPARE(r.exitCode, 0);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(f.readAll());
+        QStringList elements;
+        QString titleRead, drawn;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            elements << xml.name().toString();
+            if (xml.name() == u"title"_s)
+                titleRead = xml.readElementText();
+            else if (xml.name() == u"text"_s)
+                drawn += xml.readElementText() + u"\n"_s;
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(!elements.contains(u"script"_s));
+        QVERIFY(!elements.contains(u"image"_s));
+        QCOMPARE(titleRead, written + u"'s Kin Chart"_s);
+        QVERIFY2(drawn.contains(written + u"\n"_s), qPrintable(drawn));
+        QVERIFY2(drawn.contains(u"Per Nyberg\n"_s), qPrintable(drawn));
+    }
+
+    // On a full disk the chart is not reported written: the run fails, says why in the
+    // system's words, and leaves no file, whole or part.
+    void fullDiskIsSaid_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"c.pdf", "c.png", "c.svg"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+
+    void fullDiskIsSaid()
+    {
+        QFETCH(QString, name);
+        const QString out = file(name);
+        const Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out}, Session::Console, fullDiskAt(4096));
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, u"lineary-cli: %1 cannot be written: File too large.\n"_s.arg(out));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    // The temporary file is made afresh under a name nobody can know: a link planted where
+    // it used to be made (".OUT.PID.part") is not written through, and once its process is
+    // gone the next run clears it away.
+    void plantedLinkIsNotWrittenThrough()
+    {
+        const QString out = file(u"c.svg"_s), victim = file(u"victim.txt"_s);
+        writeFile(victim, "precious");
+        const QByteArray linkPrefix = QFile::encodeName(file(u".c.svg."_s)), target = QFile::encodeName(victim);
+        // In the started process, before the program runs: its own number is known there.
+        // It runs on a small stack of its own, so the name is put together in static memory.
+        const InChild plant = [linkPrefix, target] {
+            static char path[4096];
+            char digits[24];
+            int n = 0;
+            for (long pid = ::getpid(); pid > 0; pid /= 10)
+                digits[n++] = static_cast<char>('0' + pid % 10);
+            size_t at = 0;
+            for (qsizetype i = 0; i < linkPrefix.size() && at < sizeof path - 32; ++i)
+                path[at++] = linkPrefix[i];
+            while (n > 0)
+                path[at++] = digits[--n];
+            for (const char* t = ".part"; *t; ++t)
+                path[at++] = *t;
+            path[at] = '\0';
+            if (::symlink(target.constData(), path) != 0)
+                ::_exit(99);
+        };
+        Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out}, Session::Console, plant);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(bytesOf(victim), QByteArray("precious"));
+        QVERIFY(bytesOf(out).contains("<svg"));
+        QStringList left = leftovers();
+        QCOMPARE(left.size(), 3);
+        const QString link = left.takeFirst();
+        QVERIFY2(QRegularExpression(u"^\\.c\\.svg\\.\\d+\\.part$"_s).match(link).hasMatch(), qPrintable(link));
+        QCOMPARE(QFileInfo(file(link)).symLinkTarget(), victim);
+        QCOMPARE(left, (QStringList{u"c.svg"_s, u"victim.txt"_s}));
+
+        r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, out, u"--force"_s}, Session::Console);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(leftovers(), (QStringList{u"c.svg"_s, u"victim.txt"_s}));
+        QCOMPARE(bytesOf(victim), QByteArray("precious"));
+    }
+
+    // Temporary files beside OUT whose process is gone are removed by the next run; those
+    // of a process still running and those of other files stay.
+    void staleTemporariesAreRemoved()
+    {
+        QProcess ended;
+        ended.start(u"true"_s);
+        QVERIFY(ended.waitForStarted());
+        const qint64 gone = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const qint64 alive = QCoreApplication::applicationPid();
+        const QStringList stale{u".c.png.%1.part"_s.arg(gone), u".c.png.%1.k3J9xQ2aLm.part"_s.arg(gone)};
+        const QStringList kept{u".c.png.%1.Zr8wQe1TbY.part"_s.arg(alive), u".d.png.%1.part"_s.arg(gone)};
+        for (const QString& n : stale + kept)
+            writeFile(file(n), "left over");
+        const Run r = run({u"chart"_s, family_, u"Anna Berg"_s, u"-o"_s, file(u"c.png"_s)}, Session::Console);
+        QCOMPARE(r.exitCode, 0);
+        QStringList expected = kept + QStringList{u"c.png"_s};
+        expected.sort();
+        QCOMPARE(leftovers(), expected);
     }
 
     // The chart reads the family through the record store, which one program holds at a time.

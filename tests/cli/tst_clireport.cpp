@@ -19,6 +19,30 @@ class TestCliReport : public QObject {
     QTemporaryDir dir_;
     QString family_;
     QString file(const QString& n) const { return dir_.filePath(n); }
+    QTemporaryDir bigDir_;
+    QString big_;
+
+    // A family that takes the report a while, made once, outside the test folder. Imported,
+    // as a family this size is made fastest that way.
+    QString bigFamily()
+    {
+        if (!big_.isEmpty())
+            return big_;
+        QString ged = u"0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n"_s;
+        for (int i = 0; i < 30000; ++i)
+            ged += u"0 @I%1@ INDI\n1 NAME Person%1 /Big/\n1 SEX M\n1 BIRT\n2 DATE 1 JAN 1900\n"_s.arg(i);
+        ged += u"0 TRLR\n"_s;
+        const QString gedFile = bigDir_.filePath(u"big.ged"_s), big = bigDir_.filePath(u"big.mdb"_s);
+        {
+            QFile f(gedFile);
+            if (!f.open(QIODevice::WriteOnly))
+                return {};
+            f.write(ged.toUtf8());
+        }
+        if (run({u"import"_s, gedFile, big}).exitCode == 0)
+            big_ = big;
+        return big_;
+    }
     // What is in the test folder besides the family, hidden files included.
     QStringList leftovers() const
     {
@@ -222,24 +246,21 @@ private slots:
         QCOMPARE(leftovers(), QStringList());
     }
 
-    // Ctrl+C while a long report is written leaves neither the report nor a part of it.
+    // Ctrl+C, SIGTERM or SIGHUP while a long report is written leaves neither the report
+    // nor a part of it.
+    void interruptedReportLeavesNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
     void interruptedReportLeavesNothing()
     {
-        // Imported, as a family this size is made fastest that way.
-        QString ged = u"0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n"_s;
-        for (int i = 0; i < 30000; ++i)
-            ged += u"0 @I%1@ INDI\n1 NAME Person%1 /Big/\n1 SEX M\n1 BIRT\n2 DATE 1 JAN 1900\n"_s.arg(i);
-        ged += u"0 TRLR\n"_s;
-        const QString gedFile = QDir(QDir::tempPath()).filePath(u"lineary-clireport-%1.ged"_s.arg(QCoreApplication::applicationPid()));
-        const QString big = file(u"big.mdb"_s), pdf = file(u"big.pdf"_s);
-        {
-            QFile f(gedFile);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(ged.toUtf8());
-        }
-        const Run imported = run({u"import"_s, gedFile, big});
-        QFile::remove(gedFile);
-        QCOMPARE(imported.exitCode, 0);
+        QFETCH(int, signal);
+        const QString big = bigFamily(), pdf = file(u"big.pdf"_s);
+        QVERIFY(!big.isEmpty());
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"DISPLAY"_s);
@@ -254,11 +275,12 @@ private slots:
         }
         const bool interrupted = p.state() == QProcess::Running;
         if (interrupted)
-            ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+            ::kill(static_cast<pid_t>(p.processId()), signal);
         QVERIFY(p.waitForFinished(120000));
         if (interrupted) {
-            QCOMPARE(p.exitCode(), 130);
-            QCOMPARE(leftovers(), QStringList{u"big.mdb"_s});
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 128 + signal);
+            QCOMPARE(leftovers(), QStringList());
         } else {
             QCOMPARE(p.exitCode(), 0); // it finished first: then the report is whole
             QVERIFY(pdfPages(pdf) > 1);
