@@ -1,14 +1,11 @@
 #include "app/FamilyFiles.h"
 
+#include "db/FileLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -62,12 +59,4 @@ QString CopyFamilyFile(const QString& from, const QString& to)
     return {};
 }
 
-bool FileInUse(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd); // also releases a lock just taken
-    return held;
-}
+bool FileInUse(const QString& path) { return FileLock::heldElsewhere(path); }

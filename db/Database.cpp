@@ -8,9 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -86,13 +83,15 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
 
     // Every command writes, so a file that cannot be written is refused up front.
     const QByteArray native = QFile::encodeName(d->path_);
-    d->lockFd_ = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (d->lockFd_ < 0)
-        throw DbError(DbError::CannotOpen, cantOpen(path, QStringLiteral("the file cannot be read and written.")));
-    if (::flock(d->lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        ::close(d->lockFd_);
-        d->lockFd_ = -1;
+    switch (d->lock_.take(d->path_, FileLock::Access::ReadWrite)) {
+    case FileLock::Result::Taken:
+        break;
+    case FileLock::Result::Held:
         throw DbError(DbError::CannotOpen, cantOpen(path, QStringLiteral("it is open in another program.")));
+    case FileLock::Result::Missing:
+        throw DbError(DbError::FileNotFound, cantOpen(path, QStringLiteral("the file does not exist.")));
+    case FileLock::Result::NoAccess:
+        throw DbError(DbError::CannotOpen, cantOpen(path, QStringLiteral("the file cannot be read and written.")));
     }
     // A journal beside the file is what a crash or a vanished drive leaves in the middle of
     // a change: the file may be half written, and SQLite puts it back from the journal on its
@@ -169,9 +168,7 @@ std::unique_ptr<Database> Database::CreateDatabase(const QString& path, bool wit
     }
     registerFunctions(d->db_);
     ++g_openCount;
-    d->lockFd_ = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (d->lockFd_ >= 0)
-        ::flock(d->lockFd_, LOCK_EX | LOCK_NB);
+    d->lock_.take(d->path_, FileLock::Access::ReadWrite);
     execSql(d->db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
     execSql(d->db_, QStringLiteral("PRAGMA synchronous=FULL"));
     execSql(d->db_, schema::createTableSql());
@@ -259,10 +256,7 @@ void Database::Close()
         db_ = nullptr;
         --g_openCount;
     }
-    if (lockFd_ >= 0) {
-        ::close(lockFd_); // releases the flock
-        lockFd_ = -1;
-    }
+    lock_.release();
 }
 
 Database::~Database() { Close(); }

@@ -1,9 +1,10 @@
 #pragma once
 // One family file: a SQLite database holding the table Individual.
 //
-// A family file is open in one program at a time: the open file holds an
-// advisory lock (flock) that a second program's OpenDatabase meets. SQLite's own
-// locks are separate, so the report engine can still read the file meanwhile.
+// A family file is open in one program at a time: the open family holds the file's
+// lock (db/FileLock.h), which a second program's OpenDatabase meets.
+#include "db/FileLock.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -62,7 +63,7 @@ private:
     friend class Recordset;
 
     sqlite3* db_ = nullptr;
-    int lockFd_ = -1;
+    FileLock lock_;
     QString path_;
     QStringList present_;
     bool inTrans_ = false;

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace gedcom {
@@ -131,7 +130,7 @@ private:
 
 } // namespace
 
-void checkTarget(const QString& target, bool replaceExisting)
+FileLock checkTarget(const QString& target, bool replaceExisting)
 {
     const QFileInfo fi(target);
     const QString shown = QDir::toNativeSeparators(target);
@@ -140,26 +139,25 @@ void checkTarget(const QString& target, bool replaceExisting)
     if (!QFileInfo(fi.absolutePath()).isDir())
         throw GedcomError(QStringLiteral("The folder of '%1' does not exist.").arg(shown));
     if (!fi.exists() && !fi.isSymLink())
-        return;
+        return {};
     if (!replaceExisting)
         throw GedcomError(QStringLiteral("The file '%1' already exists.").arg(shown));
     if (fi.isDir())
         throw GedcomError(QStringLiteral("'%1' is a folder.").arg(shown));
     // A family open in a program holds its lock; replacing the file under it would lose
     // everything that program writes afterwards.
-    const int fd = ::open(QFile::encodeName(fi.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        ::close(fd);
-        if (locked)
-            throw GedcomError(QStringLiteral("The family file '%1' is open in a program and cannot be replaced.").arg(shown));
-    }
+    FileLock lock;
+    if (lock.take(fi.absoluteFilePath()) == FileLock::Result::Held)
+        throw GedcomError(QStringLiteral("The family file '%1' is open in a program and cannot be replaced.").arg(shown));
+    return lock;
 }
 
 void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, const WriteOptions& options,
                      const GedcomProgress& progress)
 {
-    checkTarget(target, options.replaceExisting);
+    FileLock targetLock;
+    if (!options.targetLocked)
+        targetLock = checkTarget(target, options.replaceExisting);
     const QString tmp = uniqueTempPath(target);
     auto tick = [&](int percent) {
         if (progress && !progress(percent, QStringLiteral("Writing the family file")))

@@ -758,7 +758,8 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
     if (SameFile(familyPath, gedcomPath))
         throw GedcomError(QStringLiteral("'%1' is the GEDCOM file itself; choose another name for the family file.")
                               .arg(QDir::toNativeSeparators(familyPath)));
-    checkTarget(familyPath, options.replaceExisting);
+    // Held to the end: the file to be replaced cannot be opened as a family meanwhile.
+    const FileLock targetLock = checkTarget(familyPath, options.replaceExisting);
     QFile in(gedcomPath);
     if (!in.open(QIODevice::ReadOnly))
         throw GedcomError(QStringLiteral("The GEDCOM file '%1' cannot be read: %2.").arg(QDir::toNativeSeparators(gedcomPath), in.errorString()));
@@ -770,7 +771,7 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
     GedcomProgress writing;
     if (progress)
         writing = [&](int percent, const QString& phase) { return progress(70 + percent * 30 / 100, phase); };
-    writeFamilyFile(mapped.rows, familyPath, WriteOptions{options.replaceExisting}, writing);
+    writeFamilyFile(mapped.rows, familyPath, WriteOptions{options.replaceExisting, true}, writing);
     return mapped.report;
 }
 

@@ -1,5 +1,6 @@
 // lineary-cli as a user runs it: exit codes and messages, import, export, list and show,
 // and an import killed half-way leaving no family file.
+#include "db/Database.h"
 #include "tests/cli/CliRun.h"
 #include "tests/gedcom/GedcomChecker.h"
 #include "tests/gedcom/GedcomTestFiles.h"
@@ -127,6 +128,18 @@ private slots:
         QCOMPARE(readAll(mdb), mdbBefore);
         QCOMPARE(readAll(ged), gedBefore);
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("fam-link.ged"))).isSymLink());
+    }
+
+    void importForceRefusesAFamilyOpenInAProgram()
+    {
+        const QString ged = sharedDir() + QStringLiteral("/samples/shakespeare.ged"), out = file(QStringLiteral("inuse.mdb"));
+        WriteFamilyFile(out, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Keep Me")}}});
+        auto open = Database::OpenDatabase(out);
+        const Run r = run({QStringLiteral("import"), QStringLiteral("--force"), ged, out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("is open in a program and cannot be replaced.")), qPrintable(r.err));
+        open.reset();
+        QCOMPARE(ReadNames(out), QStringList{QStringLiteral("Keep Me")});
     }
 
     void listPrintsNamesInStoreOrder()
