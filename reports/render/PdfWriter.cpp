@@ -2,8 +2,10 @@
 
 #include "reports/engine/ReportError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSaveFile>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -135,11 +137,15 @@ const QPaintDevice* pointDevice()
 
 } // namespace
 
-PdfWriter::PdfWriter(const QString& path, const QSizeF& pagePoints, const QString& title)
-    : file_(path), path_(QFileInfo(path).absoluteFilePath()), page_(pagePoints), title_(title)
+PdfWriter::PdfWriter(const QString& path, const QSizeF& pagePoints, const QString& title, Target target)
+    : path_(QFileInfo(path).absoluteFilePath()), page_(pagePoints), title_(title)
 {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ReportError(QStringLiteral("Cannot write the file \"%1\".").arg(path_));
+    if (target == Target::Whole)
+        file_ = std::make_unique<QSaveFile>(path);
+    else
+        file_ = std::make_unique<QFile>(path);
+    if (!file_->open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Cannot write the file \"%1\": %2").arg(path_, file_->errorString()));
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     for (int i = 0; i < 4; ++i)
         newObject(); // 1 catalog, 2 page tree, 3 document information, 4 resources
@@ -155,13 +161,13 @@ int PdfWriter::newObject()
 
 void PdfWriter::write(const QByteArray& b)
 {
-    if (file_.write(b) != b.size())
+    if (file_->write(b) != b.size())
         failed_ = true;
 }
 
 void PdfWriter::startObject(int id)
 {
-    offsets_[static_cast<size_t>(id - 1)] = file_.pos();
+    offsets_[static_cast<size_t>(id - 1)] = file_->pos();
     write(QByteArray::number(id) + " 0 obj\n");
 }
 
@@ -425,16 +431,21 @@ void PdfWriter::finish()
     write("<< /Title <FEFF" + utf16Hex(title_) + "> /Creator (Lineary) /Producer (Lineary) >>\nendobj\n");
     startObject(1);
     write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-    const qint64 xref = file_.pos();
+    const qint64 xref = file_->pos();
     QByteArray table = "xref\n0 " + QByteArray::number(static_cast<qsizetype>(offsets_.size()) + 1) + "\n0000000000 65535 f \n";
     for (qint64 off : offsets_)
         table += QByteArray::number(std::max<qint64>(off, 0)).rightJustified(10, '0') + " 00000 n \n";
     write(table);
     write("trailer\n<< /Size " + QByteArray::number(static_cast<qsizetype>(offsets_.size()) + 1)
           + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
-    if (!file_.flush())
-        failed_ = true;
-    file_.close();
-    if (failed_ || file_.error() != QFileDevice::NoError)
-        throw ReportError(QStringLiteral("Cannot write the file \"%1\": %2").arg(path_, file_.errorString()));
+    bool written = !failed_;
+    if (auto* whole = qobject_cast<QSaveFile*>(file_.get())) {
+        written = whole->commit() && written;
+    } else {
+        written = file_->flush() && written;
+        file_->close();
+        written = written && file_->error() == QFileDevice::NoError;
+    }
+    if (!written)
+        throw ReportError(QStringLiteral("Cannot write the file \"%1\": %2").arg(path_, file_->errorString()));
 }

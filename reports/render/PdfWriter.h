@@ -6,7 +6,7 @@
 #include "reports/render/PageCanvas.h"
 
 #include <QByteArray>
-#include <QFile>
+#include <QFileDevice>
 #include <QHash>
 #include <QRawFont>
 #include <QSizeF>
@@ -16,13 +16,22 @@
 
 class PdfWriter : public PageCanvas {
 public:
-    // Throws ReportError when the file cannot be created.
-    PdfWriter(const QString& path, const QSizeF& pagePoints, const QString& title);
+    enum class Target {
+        // Written where it goes, for a caller that writes to a temporary file of its own.
+        InPlace,
+        // Written beside its file, unnamed, and put in the file's place only when complete:
+        // a failure or a crash on the way leaves a file that was there as it was, and no
+        // stray file.
+        Whole,
+    };
+    // Throws ReportError when the file cannot be made.
+    PdfWriter(const QString& path, const QSizeF& pagePoints, const QString& title, Target target);
     ~PdfWriter() override;
 
     void beginPage();
     void endPage();
-    // Writes the fonts and the document's tables. Throws ReportError on a write failure.
+    // Writes the fonts and the document's tables and puts the PDF in place. Throws
+    // ReportError on a write failure.
     void finish();
 
     void text(const QFont& font, qreal x, qreal baseline, const QString& text) override;
@@ -40,7 +49,7 @@ private:
     void write(const QByteArray& b);
     void writeFont(Font& f);
 
-    QFile file_;
+    std::unique_ptr<QFileDevice> file_;
     QString path_;
     QSizeF page_;
     QString title_;

@@ -67,6 +67,8 @@ ReportLayout::ReportLayout(const ReportRun& run)
     bodyBottom_ = page_.height() - margin_ - line_ * 1.5;
 }
 
+QString ReportLayout::dataFile() const { return run_.source.path(); }
+
 QPageSize ReportLayout::pageSize() const { return QPageSize(sizeId(t_.pageSize)); }
 
 QPageLayout::Orientation ReportLayout::orientation() const

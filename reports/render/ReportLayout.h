@@ -25,6 +25,8 @@ public:
     QPageSize pageSize() const;
     QPageLayout::Orientation orientation() const;
     QSizeF pagePoints() const { return page_; }
+    // The family file the report reads.
+    QString dataFile() const;
 
     // Paints page `index` (0-based) on a canvas whose units are points.
     void paintPage(PageCanvas& canvas, int index);

@@ -25,11 +25,8 @@ void paintAll(ReportLayout& layout, QPagedPaintDevice& device, QPainter& p, int 
     }
 }
 
-} // namespace
-
-void WriteReportPdf(ReportLayout& layout, const QString& path, const QString& title, const PageProgress& progress)
+void writePdf(ReportLayout& layout, PdfWriter& pdf, const PageProgress& progress)
 {
-    PdfWriter pdf(path, layout.pagePoints(), title);
     const int pages = layout.pageCount();
     for (int i = 0; i < pages; ++i) {
         if (progress && i % 50 == 0)
@@ -39,6 +36,20 @@ void WriteReportPdf(ReportLayout& layout, const QString& path, const QString& ti
         pdf.endPage();
     }
     pdf.finish();
+}
+
+} // namespace
+
+void WriteReportPdf(ReportLayout& layout, const QString& path, const QString& title, const PageProgress& progress)
+{
+    PdfWriter pdf(path, layout.pagePoints(), title, PdfWriter::Target::InPlace);
+    writePdf(layout, pdf, progress);
+}
+
+void SaveReportPdf(ReportLayout& layout, const QString& path, const QString& title, const PageProgress& progress)
+{
+    PdfWriter pdf(path, layout.pagePoints(), title, PdfWriter::Target::Whole);
+    writePdf(layout, pdf, progress);
 }
 
 void PrintReport(ReportLayout& layout, QPrinter& printer, int from, int to, const PageProgress& progress)

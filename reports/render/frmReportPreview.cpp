@@ -1,11 +1,15 @@
 #include "reports/render/frmReportPreview.h"
 
 #include "platform/MsgBox.h"
+#include "platform/ReplaceQuestion.h"
+#include "platform/core/SameFile.h"
 #include "reports/engine/ReportError.h"
 #include "reports/render/ReportLayout.h"
 #include "reports/render/ReportOutput.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -235,13 +239,26 @@ void frmReportPreview::cmdPrint_Click()
 
 void frmReportPreview::cmdSave_Click()
 {
-    try {
-        saveDialog.ShowSave(this);
-    } catch (const CommonDialogError&) {
-        return;
+    // Until the user picks a file that may be written, or cancels; a file that exists is
+    // replaced only when the user says so, and the family the report reads never.
+    QString target;
+    for (;;) {
+        const QString previous = saveDialog.FileName;
+        try {
+            saveDialog.ShowSave(this);
+        } catch (const CommonDialogError&) {
+            return;
+        }
+        target = saveDialog.FileName;
+        if (SameFile(target, layout_.dataFile()))
+            MsgBox(QDir::toNativeSeparators(target) + QStringLiteral(" is the family file the report reads; choose another name for the PDF."),
+                   MsgButtons::OK, MsgIcon::None, QString(), 1, this);
+        else if (!QFileInfo::exists(target) || ConfirmReplace(target, this))
+            break;
+        saveDialog.FileName = previous;
     }
     try {
-        WriteReportPdf(layout_, saveDialog.FileName, title_);
+        SaveReportPdf(layout_, target, title_);
     } catch (const ReportError& e) {
         MsgBox(e.text(), MsgButtons::OK, MsgIcon::None, QString(), 1, this);
     }

@@ -5,8 +5,11 @@
 #include "reports/engine/ReportEngine.h"
 #include "reports/engine/ReportError.h"
 #include "reports/render/PageRenderer.h"
+#include "reports/render/ReportLayout.h"
+#include "reports/render/ReportOutput.h"
 #include "tests/reports/ReportFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +261,46 @@ private slots:
         if (templ == u"Indlist.rpt"_s)
             for (const QString& remark : scriptRemarks())
                 QVERIFY2(readsBack(text, remark), qPrintable(remark));
+    }
+
+    // While a PDF is saved over a file, that file is still the old one and nothing else lies
+    // beside it, so a crash on the way leaves it as it was; the PDF takes its place whole.
+    void pdfTakesItsPlaceWhenComplete()
+    {
+        struct Renderer : ReportRenderer {
+            std::function<void()> midway;
+            int render(const ReportRun& run) override
+            {
+                ReportLayout layout(run);
+                layout.measure();
+                SaveReportPdf(layout, run.outputFile, run.layout.title, [this](int, int) { midway(); });
+                return layout.pageCount();
+            }
+        };
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"report.pdf"_s);
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the report before\n");
+        old.close();
+        QStringList filesMidway;
+        QByteArray contentMidway;
+        auto renderer = std::make_unique<Renderer>();
+        renderer->midway = [&] {
+            filesMidway = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+            QFile f(target);
+            contentMidway = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        ReportEngine engine(std::move(renderer));
+        engine.setDestination(ReportEngine::ToFile);
+        engine.setOutputFile(target);
+        engine.setDataFile(0, family_);
+        engine.setTemplateFile(u"Indlist.rpt"_s);
+        engine.setAction(1);
+        QCOMPARE(filesMidway, QStringList{u"report.pdf"_s});
+        QCOMPARE(contentMidway, QByteArray("the report before\n"));
+        QCOMPARE(pdfPages(target), 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"report.pdf"_s});
     }
 
     void inputErrors_data()

@@ -5,17 +5,45 @@
 #include "reports/engine/ReportEngine.h"
 #include "reports/render/PageRenderer.h"
 #include "reports/render/frmReportPreview.h"
+#include "platform/MsgBox.h"
 #include "tests/reports/ReportFixture.h"
+#include "tests/support/DiskFullAt.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace reportfixture;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kOldContent = "the PDF saved before\n";
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeOld(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(kOldContent);
+}
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
 
 class TestPreview : public QObject {
     Q_OBJECT
@@ -137,6 +165,108 @@ private slots:
         const QString text = pdfText(saved);
         for (const QString& name : scriptNames())
             QVERIFY2(readsBack(text, name), qPrintable(name));
+    }
+
+    void saveAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QStringList>("chosen");   // the file dialog's answers in turn; empty: Cancel
+        QTest::addColumn<QString>("answer");       // to the replace question, when it is asked
+        QTest::addColumn<QStringList>("pdfs");     // the files that end up holding the report
+        QTest::addColumn<QStringList>("files");    // every file of the folder afterwards
+        const QString fam = u"family.mdb"_s, old = u"old.pdf"_s, fresh = u"new.pdf"_s;
+        QTest::newRow("a new name is written at once") << QStringList{fresh} << QString() << QStringList{fresh} << QStringList{fam, fresh, old};
+        QTest::newRow("Yes replaces") << QStringList{old} << u"Yes"_s << QStringList{old} << QStringList{fam, old};
+        QTest::newRow("No, then Cancel keeps it") << QStringList{old, QString()} << u"No"_s << QStringList{} << QStringList{fam, old};
+        QTest::newRow("No, then another name") << QStringList{old, fresh} << u"No"_s << QStringList{fresh} << QStringList{fam, fresh, old};
+        QTest::newRow("the family file is refused") << QStringList{fam, QString()} << QString() << QStringList{} << QStringList{fam, old};
+    }
+
+    // Save PDF over a file that exists asks first, as Save as does, and No brings the file
+    // dialog back at the name it started from; the family the report reads is never replaced.
+    void saveAsksBeforeReplacing()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, pdfs);
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        const QString family = dir.filePath(u"family.mdb"_s);
+        WriteFamilyFile(family, reportfixture::family());
+        const QByteArray familyBefore = contentOf(family);
+        writeOld(dir.filePath(u"old.pdf"_s));
+        const QString start = dir.filePath(u"start.pdf"_s);
+        commondialog_test::clear();
+        msgbox_test::clear();
+        for (const QString& c : chosen) {
+            if (c.isEmpty())
+                commondialog_test::queueCancel();
+            else
+                commondialog_test::queueFile(dir.filePath(c));
+        }
+        if (!answer.isEmpty())
+            msgbox_test::queueAnswer(answer == u"Yes"_s ? MsgResult::Yes : MsgResult::No);
+
+        const int pages = preview(family, u"Indlist.rpt"_s, [&](frmReportPreview& p) {
+            p.saveDialog.FileName = start;
+            p.cmdSave->click();
+        });
+
+        const auto& dialogs = commondialog_test::shown();
+        QCOMPARE(dialogs.size(), chosen.size());
+        for (const auto& d : dialogs) {
+            QCOMPARE(d.startName, start);
+            QCOMPARE(d.title, u"Save Report as PDF"_s);
+        }
+        const auto& boxes = msgbox_test::shown();
+        if (!answer.isEmpty()) {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].prompt, dir.filePath(u"old.pdf"_s) + u" already exists, replace it?"_s);
+            QCOMPARE(boxes[0].title, u"Save File"_s);
+            QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);
+            QCOMPARE(boxes[0].icon, MsgIcon::Exclamation);
+            QCOMPARE(boxes[0].defaultButton, 2);
+        } else if (chosen.first() == u"family.mdb"_s) {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].prompt, QDir::toNativeSeparators(family) + u" is the family file the report reads; choose another name for the PDF."_s);
+            QCOMPARE(boxes[0].buttons, MsgButtons::OK);
+        } else {
+            QVERIFY(boxes.isEmpty());
+        }
+        QCOMPARE(filesIn(dir.path()), files);
+        QCOMPARE(contentOf(family), familyBefore);
+        if (!pdfs.contains(u"old.pdf"_s))
+            QCOMPARE(contentOf(dir.filePath(u"old.pdf"_s)), kOldContent);
+        for (const QString& pdf : pdfs)
+            QCOMPARE(pdfPages(dir.filePath(pdf)), pages);
+    }
+
+    // The disk fills up while the PDF is written over a file that was there: the user is
+    // told which file and why, that file is as it was, and nothing else is left beside it.
+    void saveCutShortKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString family = dir.filePath(u"family.mdb"_s);
+        const QString target = dir.filePath(u"old.pdf"_s);
+        WriteFamilyFile(family, reportfixture::family());
+        writeOld(target);
+        commondialog_test::clear();
+        msgbox_test::clear();
+        commondialog_test::queueFile(target);
+        msgbox_test::queueAnswer(MsgResult::Yes);
+        bool limited = false;
+        preview(family, u"Indlist.rpt"_s, [&](frmReportPreview& p) {
+            DiskFullAt full(16 * 1024);
+            limited = full.ok();
+            p.cmdSave->click();
+        });
+        QVERIFY(limited);
+        const auto& boxes = msgbox_test::shown();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].prompt.startsWith(u"Cannot write the file \""_s + target + u"\": "_s), qPrintable(boxes[1].prompt));
+        QCOMPARE(boxes[1].buttons, MsgButtons::OK);
+        QCOMPARE(boxes[1].icon, MsgIcon::None);
+        QCOMPARE(contentOf(target), kOldContent);
+        QCOMPARE(filesIn(dir.path()), (QStringList{u"family.mdb"_s, u"old.pdf"_s}));
     }
 };
 
