@@ -1,5 +1,9 @@
 #include "cli/CliIo.h"
 
+#include "cli/TerminalText.h"
+
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@ void onInterrupt(int) { g_interrupted = 1; }
 } // namespace
 
 Io::Io(std::FILE* out, std::FILE* err) : out_(out), err_(err), terminal_(::isatty(::fileno(err)) == 1)
+    , outTerminal_(::isatty(::fileno(out)) == 1)
 {
     // Ctrl+C asks long work to stop at its next step, which removes what it started.
     struct sigaction sa {};
@@ -30,14 +35,27 @@ Io::~Io()
 
 void Io::out(const QString& text)
 {
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), out_);
+    const QByteArray b = (outTerminal_ ? escapeControls(text, true) : text).toUtf8();
+    if (std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), out_) != static_cast<size_t>(b.size()) && outError_ == 0)
+        outError_ = errno != 0 ? errno : EIO;
+}
+
+bool Io::finishOut()
+{
+    if (std::fflush(out_) != 0 && outError_ == 0)
+        outError_ = errno != 0 ? errno : EIO;
+    if (outError_ == 0 && std::ferror(out_))
+        outError_ = EIO;
+    if (outError_ == 0)
+        return true;
+    fail(QStringLiteral("the output cannot be written: %1.").arg(QString::fromLocal8Bit(std::strerror(outError_))));
+    return false;
 }
 
 void Io::err(const QString& text)
 {
     endProgress();
-    const QByteArray b = text.toUtf8();
+    const QByteArray b = (terminal_ ? escapeControls(text, true) : text).toUtf8();
     std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), err_);
 }
 

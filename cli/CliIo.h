@@ -1,6 +1,7 @@
 #pragma once
 // Output of lineary-cli: results on stdout, messages and progress on stderr, as UTF-8.
 // Progress is shown only when stderr is a terminal, so that logs and pipes stay clean.
+// What goes to a terminal has its control characters escaped (see TerminalText.h).
 #include <QString>
 #include <cstdio>
 
@@ -12,6 +13,10 @@ public:
     ~Io();
 
     void out(const QString& text);
+    bool outIsTerminal() const { return outTerminal_; }
+    // Pushes out what stdout still holds; false, with the reason on stderr, when any of
+    // the output could not be written (a full disk, a closed pipe).
+    bool finishOut();
     void err(const QString& text);
     // "lineary-cli: <message>" on stderr, after any progress line.
     void fail(const QString& message);
@@ -26,6 +31,8 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     bool terminal_;
+    bool outTerminal_;
+    int outError_ = 0;  // errno of the first write to stdout that failed
     bool drawn_ = false;
     QString lastLine_;
 };

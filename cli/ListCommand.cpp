@@ -1,6 +1,7 @@
 // lineary-cli list: every name of a family file.
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
+#include "cli/TerminalText.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
@@ -26,7 +27,9 @@ int runList(const QStringList& args, Io& io)
         auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
         QString chunk;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-            chunk += rs->field(schema::Name).toString();
+            // One name a line: on a terminal a line break in a name must not look like two people.
+            const QString name = rs->field(schema::Name).toString();
+            chunk += io.outIsTerminal() ? escapeControls(name) : name;
             chunk += QLatin1Char('\n');
             if (chunk.size() > 1 << 16) {
                 io.out(chunk);

@@ -1,6 +1,7 @@
 // lineary-cli show: one record, column by column.
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
+#include "cli/TerminalText.h"
 #include "db/Database.h"
 #include "db/DateTest.h"
 #include "db/DbError.h"
@@ -12,28 +13,6 @@
 
 namespace cli {
 namespace {
-
-QString jsonString(const QString& s)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : s) {
-        switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        case '\b': out += QStringLiteral("\\b"); break;
-        case '\f': out += QStringLiteral("\\f"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + QLatin1Char('"');
-}
 
 int runShow(const QStringList& args, Io& io)
 {

@@ -43,8 +43,10 @@ int main(int argc, char** argv)
         io.out(overview());
         return cli::Exit::Ok;
     }
-    if (const cli::Command* c = cli::findCommand(name))
-        return c->run(args, io);
+    if (const cli::Command* c = cli::findCommand(name)) {
+        const int code = c->run(args, io);
+        return io.finishOut() ? code : cli::Exit::Failure;
+    }
     io.err(QStringLiteral("lineary-cli: there is no command '%1'.\n\n").arg(name) + overview());
     return cli::Exit::Usage;
 }

@@ -5,8 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <pty.h>
 #include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace clirun {
 
@@ -62,6 +66,51 @@ inline Run run(const QStringList& args, Session session = Session::Desktop, cons
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// As run(), with stdout on a terminal of its own (raw: line breaks go through unchanged);
+// `out` is what the terminal received.
+inline Run runOnTerminal(const QStringList& args)
+{
+    Run r;
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        r.err = QStringLiteral("no terminal");
+        return r;
+    }
+    termios mode{};
+    ::tcgetattr(slave, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave, TCSANOW, &mode);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QProcess p;
+    p.setChildProcessModifier([slave] { ::dup2(slave, STDOUT_FILENO); });
+    p.start(program(), args);
+    ::close(slave);
+    QByteArray received;
+    // Read while it runs: a terminal holds only a few kilobytes before the writer waits.
+    auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, n);
+    };
+    int waited = 0;
+    while (!p.waitForFinished(20) && p.state() != QProcess::NotRunning && waited < 120000) {
+        drain();
+        waited += 20;
+    }
+    drain();
+    ::close(master);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(received);
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }

@@ -181,6 +181,62 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("no individual named 'Nobody'")), qPrintable(r.err));
     }
 
+    // Names and remarks may hold control characters. A terminal gets them as escapes, so that
+    // a name cannot retitle it, clear it or pass for two people; a pipe gets them as stored,
+    // and JSON escapes them always.
+    void controlCharactersOnlyEscapedOnATerminal()
+    {
+        const QString mdb = file(QStringLiteral("controls.mdb"));
+        const QString retitle = QStringLiteral("Eve\x1b]0;owned\x07 Lee"), nul = QStringLiteral("Ann") + QChar(0) + QStringLiteral(" Lee"),
+                      twoLines = QStringLiteral("Bo\nLee"), remark = QStringLiteral("first\nsecond\x1b[2J\r\u009b31m");
+        WriteFamilyFile(mdb, {FixtureRecord{{QStringLiteral("Name"), retitle}, {QStringLiteral("Remark"), remark}},
+                              FixtureRecord{{QStringLiteral("Name"), nul}}, FixtureRecord{{QStringLiteral("Name"), twoLines}}});
+        auto noControls = [](const QString& out) {
+            for (const QChar c : out)
+                if ((c.unicode() < 0x20 && c != QLatin1Char('\n')) || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                    return false;
+            return true;
+        };
+
+        Run r = runOnTerminal({QStringLiteral("list"), mdb});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("Eve\\x1b]0;owned\\x07 Lee\nAnn\\x00 Lee\nBo\\nLee\n"));
+        r = run({QStringLiteral("list"), mdb});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringList({retitle, nul, twoLines}).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+
+        r = runOnTerminal({QStringLiteral("show"), mdb, retitle});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(noControls(r.out), qPrintable(r.out));
+        QVERIFY2(r.out.startsWith(QStringLiteral("Name: Eve\\x1b]0;owned\\x07 Lee\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("\nRemark: first\n    second\\x1b[2J\\r\\u009b31m\n")), qPrintable(r.out));
+        r = run({QStringLiteral("show"), mdb, retitle});
+        QVERIFY(r.out.contains(QStringLiteral("\nRemark: first\n    second\x1b[2J\r\u009b31m\n")));
+
+        for (bool terminal : {false, true}) {
+            const QStringList args{QStringLiteral("show"), mdb, retitle, QStringLiteral("--json")};
+            r = terminal ? runOnTerminal(args) : run(args);
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(noControls(r.out), qPrintable(r.out));
+            QJsonParseError error;
+            const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+            QCOMPARE(error.error, QJsonParseError::NoError);
+            QCOMPARE(o.value(QStringLiteral("Name")).toString(), retitle);
+            QCOMPARE(o.value(QStringLiteral("Remark")).toString(), remark);
+        }
+    }
+
+    // Output that cannot be written is no success.
+    void fullOutputIsSaid()
+    {
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(program(), {QStringLiteral("list"), pres_});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QStringLiteral("lineary-cli: the output cannot be written: No space left on device.\n"));
+    }
+
     void exportWritesTheVersionAsked()
     {
         for (const bool v7 : {false, true}) {
