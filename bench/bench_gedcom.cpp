@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     // The sample as other programs wrote it, and its family file.
     auto pres = std::make_unique<Case>();
     pres->name = QStringLiteral("pres2020");
-    pres->gedcom = QStringLiteral(LINEARY_SHARED_DIR) + QStringLiteral("/gedcom/samples/pres2020.ged");
+    pres->gedcom = QStringLiteral(LINEARY_FIXTURE_DIR) + QStringLiteral("/gedcom/samples/pres2020.ged");
     pres->family = scratch(QStringLiteral("pres2020.mdb"));
     QFile::remove(pres->family);
     gedcom::importGedcomFile(pres->gedcom, pres->family);

@@ -27,7 +27,7 @@ private slots:
     {
         QVERIFY2(QFileInfo::exists(program()), qPrintable(program()));
         pres_ = file(QStringLiteral("pres.mdb"));
-        const Run r = run({QStringLiteral("import"), sharedDir() + QStringLiteral("/samples/pres2020.ged"), pres_});
+        const Run r = run({QStringLiteral("import"), fixture(QStringLiteral("samples/pres2020.ged")), pres_});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith(QStringLiteral("Imported 2322 people from pres2020.ged")), qPrintable(r.out));
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // no progress when stderr is no terminal
@@ -61,7 +61,7 @@ private slots:
         row("missing GEDCOM file", {QStringLiteral("import"), QStringLiteral("/nonexistent/a.ged"), QDir::tempPath() + QStringLiteral("/lineary-x.mdb")}, 1,
             none, QStringLiteral("lineary-cli: The GEDCOM file '/nonexistent/a.ged' cannot be read"));
         row("missing family file", {QStringLiteral("list"), QStringLiteral("/nonexistent/a.mdb")}, 1, none, QStringLiteral("does not exist"));
-        row("no such folder", {QStringLiteral("import"), sharedDir() + QStringLiteral("/v5/tiny-1.ged"), QStringLiteral("/nonexistent/x.mdb")}, 1, none,
+        row("no such folder", {QStringLiteral("import"), fixture(QStringLiteral("v5/tiny.ged")), QStringLiteral("/nonexistent/x.mdb")}, 1, none,
             QStringLiteral("does not exist"));
     }
 
@@ -81,7 +81,7 @@ private slots:
 
     void importRefusesAnExistingFile()
     {
-        const QString ged = sharedDir() + QStringLiteral("/samples/shakespeare.ged"), out = file(QStringLiteral("taken.mdb"));
+        const QString ged = fixture(QStringLiteral("samples/shakespeare.ged")), out = file(QStringLiteral("taken.mdb"));
         WriteFamilyFile(out, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Keep Me")}}});
         Run r = run({QStringLiteral("import"), ged, out});
         QCOMPARE(r.exitCode, 1);

@@ -1,25 +1,58 @@
 #pragma once
-// Where the shared GEDCOM test files are, and small helpers the GEDCOM tests share.
+// Where the GEDCOM test files are, and small helpers the GEDCOM tests share. The fixtures
+// live in the repository; the shared collection beside the clone is an extra corpus that
+// runs only when it is there.
 #include "db/Schema.h"
 #include "gedcom/GedcomImport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTest>
 
 namespace gedcomtest {
 
-inline QString sharedDir() { return QStringLiteral(LINEARY_SHARED_DIR) + QStringLiteral("/gedcom"); }
+inline QString fixtureDir() { return QStringLiteral(LINEARY_SOURCE_DIR) + QStringLiteral("/tests/fixtures/gedcom"); }
+inline QString fixture(const QString& rel) { return fixtureDir() + QLatin1Char('/') + rel; }
 
-inline QStringList sharedFiles(const QString& sub)
+inline QString sharedDir() { return QStringLiteral(LINEARY_SHARED_DIR) + QStringLiteral("/gedcom"); }
+inline bool haveShared() { return QFileInfo(sharedDir()).isDir(); }
+inline const char* noSharedMessage() { return "../shared/gedcom is not beside the clone: the shared corpus is skipped"; }
+
+inline QStringList gedFiles(const QString& dir)
 {
     QStringList out;
-    const QDir d(sharedDir() + QLatin1Char('/') + sub);
+    const QDir d(dir);
     for (const QString& f : d.entryList({QStringLiteral("*.ged")}, QDir::Files, QDir::Name))
         out << d.filePath(f);
     return out;
 }
+
+inline QStringList sharedFiles(const QString& sub) { return gedFiles(sharedDir() + QLatin1Char('/') + sub); }
+
+// Rows "<label>/<sub>/<file>" of `path` for the fixtures, then for the shared corpus when it
+// is there; without it one row with an empty path, for which the test skips with a message.
+inline void addGedRows(const QStringList& subs, bool (*keep)(const QString&) = nullptr)
+{
+    auto add = [&](const QString& label, const QString& root) {
+        for (const QString& sub : subs)
+            for (const QString& f : gedFiles(root + QLatin1Char('/') + sub))
+                if (!keep || keep(QFileInfo(f).fileName()))
+                    QTest::newRow(qPrintable(label + sub + QLatin1Char('/') + QFileInfo(f).fileName())) << f;
+    };
+    add(QString(), fixtureDir());
+    if (haveShared())
+        add(QStringLiteral("shared/"), sharedDir());
+    else
+        QTest::newRow("shared corpus") << QString();
+}
+
+// In a test fed by addGedRows: skip the placeholder row of a missing shared corpus.
+#define GEDCOM_SKIP_MISSING_SHARED(path) \
+    if ((path).isEmpty())                \
+        QSKIP(gedcomtest::noSharedMessage());
 
 inline QByteArray readAll(const QString& path)
 {

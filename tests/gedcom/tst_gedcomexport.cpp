@@ -87,9 +87,14 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<GedcomVersion>("version");
         QStringList sources;
-        for (const char* s : {"samples/pres2020.ged", "samples/kennedy.ged", "samples/shakespeare.ged", "v7/fs-maximal70.ged",
-                              "v5/date-all.ged", "v7/fs-remarriage2.ged"})
-            sources << sharedDir() + QLatin1Char('/') + QLatin1String(s);
+        for (const char* s : {"samples/pres2020.ged", "samples/kennedy.ged", "samples/shakespeare.ged", "v7/structures.ged",
+                              "v5/dates.ged", "v7/remarriage.ged"})
+            sources << fixture(QLatin1String(s));
+        if (haveShared())
+            for (const char* s : {"v7/fs-maximal70.ged", "v5/date-all.ged", "v7/fs-remarriage2.ged"})
+                sources << sharedDir() + QLatin1Char('/') + QLatin1String(s);
+        else
+            QTest::newRow("shared corpus") << QString() << GedcomVersion::V70;
         for (const QString& s : sources) {
             const QString n = QFileInfo(s).fileName();
             QTest::newRow(qPrintable(n + QStringLiteral(" as 5.5.1"))) << s << GedcomVersion::V551;
@@ -102,6 +107,7 @@ private slots:
     {
         QFETCH(QString, source);
         QFETCH(GedcomVersion, version);
+        GEDCOM_SKIP_MISSING_SHARED(source);
         const QString mdb = file(QFileInfo(source).completeBaseName() + QStringLiteral(".mdb"));
         if (!QFileInfo::exists(mdb))
             gedcom::importGedcomFile(source, mdb);

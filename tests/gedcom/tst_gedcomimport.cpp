@@ -1,4 +1,4 @@
-// GEDCOM import: the shared test files, character sets and line forms, dates, the mapping
+// GEDCOM import: the fixture files (and the shared corpus when present), character sets and line forms, dates, the mapping
 // of persons and families, limits, unique names, the report, and the safe writing of the file.
 #include "db/Database.h"
 #include "gedcom/GedcomError.h"
@@ -42,18 +42,17 @@ class TestGedcomImport : public QObject {
     QTemporaryDir dir_;
 
 private slots:
-    void everySharedFileImports_data()
+    void everyFileImports_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char* sub : {"v5", "v7", "samples"})
-            for (const QString& f : sharedFiles(QLatin1String(sub)))
-                QTest::newRow(qPrintable(QLatin1String(sub) + QLatin1Char('/') + QFileInfo(f).fileName())) << f;
+        addGedRows({QStringLiteral("v5"), QStringLiteral("v7"), QStringLiteral("samples")});
     }
 
     // Every file imports, with one record per INDI record of the file.
-    void everySharedFileImports()
+    void everyFileImports()
     {
         QFETCH(QString, path);
+        GEDCOM_SKIP_MISSING_SHARED(path);
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         const QString mdb = dir_.filePath(QFileInfo(path).completeBaseName() + QStringLiteral("-all.mdb"));
         QFile::remove(mdb);
@@ -76,10 +75,7 @@ private slots:
     void charFilesReadAlike_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char* sub : {"v5", "v7"})
-            for (const QString& f : sharedFiles(QLatin1String(sub)))
-                if (QFileInfo(f).fileName().startsWith(QLatin1String("char_")))
-                    QTest::newRow(qPrintable(QLatin1String(sub) + QLatin1Char('/') + QFileInfo(f).fileName())) << f;
+        addGedRows({QStringLiteral("v5"), QStringLiteral("v7")}, [](const QString& name) { return name.startsWith(QLatin1String("char")); });
     }
 
     // The character-set files say the same things in different bytes: the same submitter
@@ -87,6 +83,7 @@ private slots:
     void charFilesReadAlike()
     {
         QFETCH(QString, path);
+        GEDCOM_SKIP_MISSING_SHARED(path);
         const gedcom::DecodedText d = gedcom::decodeGedcomBytes(readAll(path));
         gedcom::GedcomReader reader(d.text);
         gedcom::GedcomNode r;
@@ -97,7 +94,7 @@ private slots:
             if (r.tag == QLatin1String("SUBM"))
                 submitter = r.childValue(QLatin1StringView("NAME"));
         }
-        QCOMPARE(submitter, QStringLiteral("Luther Tychonievich"));
+        QCOMPARE(submitter, path.startsWith(fixtureDir()) ? QStringLiteral("Ingrid Falkenrath") : QStringLiteral("Luther Tychonievich"));
         if (!note.isEmpty())
             QVERIFY2(note.endsWith(QString::fromUtf8("\xC2\xB6 \xE2\x98\xBA \xF0\x92\x8D\x85")), qPrintable(note));
     }
@@ -158,14 +155,23 @@ private slots:
     void dateAll_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("5.5.1") << sharedDir() + QStringLiteral("/v5/date-all.ged");
-        QTest::newRow("7.0") << sharedDir() + QStringLiteral("/v7/date-all.ged");
+        QTest::addColumn<int>("further"); // at least so many dates go to the remarks as further births
+        QTest::newRow("5.5.1") << fixture(QStringLiteral("v5/dates.ged")) << 18; // every birth after a person's first
+        QTest::newRow("7.0") << fixture(QStringLiteral("v7/dates.ged")) << 17;
+        if (haveShared()) {
+            QTest::newRow("shared 5.5.1") << sharedDir() + QStringLiteral("/v5/date-all.ged") << 100;
+            QTest::newRow("shared 7.0") << sharedDir() + QStringLiteral("/v7/date-all.ged") << 100;
+        } else {
+            QTest::newRow("shared corpus") << QString() << 0;
+        }
     }
 
     // An exact Gregorian day goes into BirthDay; every other date of the file is in the remarks.
     void dateAll()
     {
         QFETCH(QString, path);
+        QFETCH(int, further);
+        GEDCOM_SKIP_MISSING_SHARED(path);
         const gedcom::MappedFamily m = gedcom::mapGedcom(readAll(path));
         // The file's own dates, per person, read here line by line.
         const QStringList lines = gedcom::decodeGedcomBytes(readAll(path)).text.split(QLatin1Char('\n'));
@@ -201,7 +207,8 @@ private slots:
                     QVERIFY2(r.remark.contains(datesOf[i][k]), qPrintable(r.name + QStringLiteral(": ") + datesOf[i][k]));
         }
         QVERIFY(inColumns >= 2); // the file does hold exact days
-        QVERIFY(m.report.keptInRemarks.value(QStringLiteral("further births and deaths")) > 100);
+        QVERIFY2(m.report.keptInRemarks.value(QStringLiteral("further births and deaths")) >= further,
+                 qPrintable(QString::number(m.report.keptInRemarks.value(QStringLiteral("further births and deaths")))));
     }
 
     void mapping_data()

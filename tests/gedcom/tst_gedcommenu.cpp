@@ -112,7 +112,7 @@ private slots:
         QVERIFY(w->OpenDB(before));
         w->setWindowTitle(before);
         const QString mdb = dir_.filePath(QStringLiteral("cancelled.mdb"));
-        commondialog_test::queueFile(sharedDir() + QStringLiteral("/samples/pres2020.ged"));
+        commondialog_test::queueFile(fixture(QStringLiteral("samples/pres2020.ged")));
         commondialog_test::queueFile(mdb);
         bool sawProgress = false;
         whenModal<QProgressDialog>([&](QProgressDialog& d) {

@@ -38,11 +38,16 @@ private slots:
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("file");
         const QStringList roots{QStringLiteral(FUZZ_REGRESSIONS_DIR), QStringLiteral(LINEARY_SOURCE_DIR "/fuzz/seeds")};
-        // Seeds that are the program's own files.
-        const QHash<QString, std::pair<QString, QString>> ownFiles{
+        // Seeds that are the program's own files and the test fixtures; the shared GEDCOM
+        // collection too when it lies beside the clone.
+        QMultiHash<QString, std::pair<QString, QString>> ownFiles{
             {QStringLiteral("template"), {QStringLiteral(LINEARY_SOURCE_DIR "/resources"), QStringLiteral("*.rpt")}},
-            {QStringLiteral("gedcom"), {QStringLiteral(LINEARY_SHARED_DIR "/gedcom"), QStringLiteral("*.ged")}},
+            {QStringLiteral("gedcom"), {QStringLiteral(LINEARY_SOURCE_DIR "/tests/fixtures/gedcom"), QStringLiteral("*.ged")}},
         };
+        if (QDir(QStringLiteral(LINEARY_SHARED_DIR "/gedcom")).exists())
+            ownFiles.insert(QStringLiteral("gedcom"), {QStringLiteral(LINEARY_SHARED_DIR "/gedcom"), QStringLiteral("*.ged")});
+        else
+            qInfo("../shared/gedcom is not beside the clone: its files are not run here");
         for (int i = 0; i < entries().size(); ++i) {
             int found = 0;
             for (const QString& root : roots) {
@@ -52,15 +57,14 @@ private slots:
                     ++found;
                 }
             }
-            if (ownFiles.contains(entries()[i].first)) {
-                const auto& [dir, pattern] = ownFiles.value(entries()[i].first);
+            for (const auto& [dir, pattern] : ownFiles.values(entries()[i].first)) {
                 QDirIterator it(dir, {pattern}, QDir::Files, QDirIterator::Subdirectories);
                 QStringList files;
                 while (it.hasNext())
                     files << it.next();
                 files.sort();
                 for (const QString& f : files) {
-                    QTest::addRow("%s/%s", qPrintable(entries()[i].first), qPrintable(QDir(dir).relativeFilePath(f))) << i << f;
+                    QTest::addRow("%s/%s", qPrintable(entries()[i].first), qPrintable(QDir(QStringLiteral(LINEARY_SOURCE_DIR)).relativeFilePath(f))) << i << f;
                     ++found;
                 }
             }
