@@ -4,11 +4,13 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 DEBIAN_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev \
 	libsqlite3-dev sqlite3 libbenchmark-dev xvfb xauth poppler-utils fonts-dejavu-core \
-	clang-14 libclang-rt-14-dev
+	clang-14 libclang-rt-14-dev desktop-file-utils appstream file dpkg-dev
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build run test bench test-asan test-crash fuzz clean
+PREFIX     ?= /usr/local
+
+.PHONY: all setup configure build run test bench test-asan test-crash fuzz clean install
 
 all: build
 
@@ -23,10 +25,14 @@ setup:
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
-
-configure: setup $(BUILD)/CMakeCache.txt
+# Configures afresh when CMAKE_ARGS differ from those the build folder was configured with,
+# so that an option given (or dropped) on the command line is never silently ignored.
+configure: setup
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ "$$(cat $(BUILD)/.cmake-args 2>/dev/null)" != '$(strip $(CMAKE_ARGS))' ]; then \
+	  rm -f $(BUILD)/CMakeCache.txt; \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) && \
+	  printf '%s\n' '$(strip $(CMAKE_ARGS))' > $(BUILD)/.cmake-args; \
+	fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,6 +43,10 @@ run: build
 test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
+# Installs the program, its files, the desktop entry, icons, metadata and manual page under PREFIX.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 # Every benchmark program at 10,000 and 100,000 people; BENCH_LARGE=1 adds 1,000,000.
 # BENCH_ARGS go to each program (e.g. BENCH_ARGS=--benchmark_filter=Find).
 BENCH_LARGE ?=
@@ -44,7 +54,7 @@ BENCH_ARGS  ?=
 bench: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'status=0; \
 	  for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
-	    "$$b" $(if $(filter 1,$(BENCH_LARGE)),--large) $(BENCH_ARGS) || status=1; done; exit $$status'
+	    $(if $(filter 1,$(BENCH_LARGE)),LINEARY_BENCH_LARGE=1) "$$b" $(BENCH_ARGS) || status=1; done; exit $$status'
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report
 # (a leak too, outside the system libraries of tests/lsan.supp) fails the test.
