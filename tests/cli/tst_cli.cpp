@@ -132,7 +132,7 @@ private slots:
 
     void importForceRefusesAFamilyOpenInAProgram()
     {
-        const QString ged = sharedDir() + QStringLiteral("/samples/shakespeare.ged"), out = file(QStringLiteral("inuse.mdb"));
+        const QString ged = fixture(QStringLiteral("samples/shakespeare.ged")), out = file(QStringLiteral("inuse.mdb"));
         WriteFamilyFile(out, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Keep Me")}}});
         auto open = Database::OpenDatabase(out);
         const Run r = run({QStringLiteral("import"), QStringLiteral("--force"), ged, out});

@@ -34,7 +34,7 @@ private slots:
         options.replaceExisting = true;
         int tries = 0;
         QStringList opened;
-        gedcom::importGedcomFile(sharedDir() + QStringLiteral("/samples/shakespeare.ged"), target, options,
+        gedcom::importGedcomFile(fixture(QStringLiteral("samples/shakespeare.ged")), target, options,
                                  [&](int percent, const QString& phase) {
                                      if (percent >= 100)
                                          return true; // renamed into place: nothing to protect any more
@@ -62,7 +62,7 @@ private slots:
         gedcom::ImportOptions options;
         options.replaceExisting = true;
         try {
-            gedcom::importGedcomFile(sharedDir() + QStringLiteral("/samples/shakespeare.ged"), target, options);
+            gedcom::importGedcomFile(fixture(QStringLiteral("samples/shakespeare.ged")), target, options);
             QFAIL("the open family was replaced");
         } catch (const gedcom::GedcomError& e) {
             QVERIFY2(e.text().contains(QStringLiteral("is open in a program and cannot be replaced.")), qPrintable(e.text()));
