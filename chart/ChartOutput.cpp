@@ -57,10 +57,14 @@ QByteArray xmlCharactersOnly(const QByteArray& utf8)
     return out;
 }
 
-bool saved(const QByteArray& bytes, const QString& path)
+bool saved(const QByteArray& bytes, const QString& path, QString* why)
 {
     QString error;
-    return !bytes.isEmpty() && wholefile::replace(path, bytes, error);
+    if (!bytes.isEmpty() && wholefile::replace(path, bytes, error))
+        return true;
+    if (why)
+        *why = error;
+    return false;
 }
 
 } // namespace
@@ -166,9 +170,20 @@ QByteArray ChartSvg(const ChartModel& m, const QPalette& palette)
     return xmlCharactersOnly(bytes);
 }
 
-bool SaveChartPdf(const ChartModel& m, const QPalette& palette, const QString& path) { return saved(ChartPdf(m, palette), path); }
-bool SaveChartPng(const ChartModel& m, const QPalette& palette, const QString& path) { return saved(ChartPng(m, palette), path); }
-bool SaveChartSvg(const ChartModel& m, const QPalette& palette, const QString& path) { return saved(ChartSvg(m, palette), path); }
+bool SaveChartPdf(const ChartModel& m, const QPalette& palette, const QString& path, QString* why)
+{
+    return saved(ChartPdf(m, palette), path, why);
+}
+
+bool SaveChartPng(const ChartModel& m, const QPalette& palette, const QString& path, QString* why)
+{
+    return saved(ChartPng(m, palette), path, why);
+}
+
+bool SaveChartSvg(const ChartModel& m, const QPalette& palette, const QString& path, QString* why)
+{
+    return saved(ChartSvg(m, palette), path, why);
+}
 
 } // namespace chartoutput
 

@@ -21,10 +21,10 @@ QByteArray ChartPng(const ChartModel& m, const QPalette& palette);
 QByteArray ChartSvg(const ChartModel& m, const QPalette& palette);
 
 // Each writes the chart as drawn to `path`, whole or not at all; false when the file could
-// not be written.
-bool SaveChartPdf(const ChartModel& m, const QPalette& palette, const QString& path);
-bool SaveChartPng(const ChartModel& m, const QPalette& palette, const QString& path);
-bool SaveChartSvg(const ChartModel& m, const QPalette& palette, const QString& path);
+// not be written, with the system's reason in `why` when it has one.
+bool SaveChartPdf(const ChartModel& m, const QPalette& palette, const QString& path, QString* why = nullptr);
+bool SaveChartPng(const ChartModel& m, const QPalette& palette, const QString& path, QString* why = nullptr);
+bool SaveChartSvg(const ChartModel& m, const QPalette& palette, const QString& path, QString* why = nullptr);
 
 } // namespace chartoutput
 

@@ -238,14 +238,16 @@ void frmChart::saveChart(FileKind kind)
         return;
     const QPalette pal = chartView->palette();
     bool saved = false;
+    QString why;
     switch (kind) {
-    case FileKind::Pdf: saved = chartoutput::SaveChartPdf(model_, pal, path); break;
-    case FileKind::Png: saved = chartoutput::SaveChartPng(model_, pal, path); break;
-    case FileKind::Svg: saved = chartoutput::SaveChartSvg(model_, pal, path); break;
+    case FileKind::Pdf: saved = chartoutput::SaveChartPdf(model_, pal, path, &why); break;
+    case FileKind::Png: saved = chartoutput::SaveChartPng(model_, pal, path, &why); break;
+    case FileKind::Svg: saved = chartoutput::SaveChartSvg(model_, pal, path, &why); break;
     }
     if (!saved)
-        MsgBox(QStringLiteral("The chart can't be saved as %1.").arg(QDir::toNativeSeparators(path)), MsgButtons::OK,
-               MsgIcon::None, QString(), 1, this);
+        MsgBox(QStringLiteral("The chart can't be saved as %1.").arg(QDir::toNativeSeparators(path))
+                   + (why.isEmpty() ? QString() : QStringLiteral("\n") + why + QLatin1Char('.')),
+               MsgButtons::OK, MsgIcon::None, QString(), 1, this);
 }
 
 void frmChart::contextMenuEvent(QContextMenuEvent* e) { mnuChart->popup(e->globalPos()); }

@@ -9,6 +9,7 @@
 #include "db/Schema.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
+#include "tests/support/DiskFullAt.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAccessible>
@@ -144,6 +145,8 @@ private slots:
     void printsOnePageOrSaysWhy();
     void savesTheChart_data();
     void savesTheChart();
+    void saveOnAFullDiskSaysWhy_data();
+    void saveOnAFullDiskSaysWhy();
     void savedPngIsTheChartAsDrawn();
 
 private:
@@ -545,7 +548,7 @@ void ChartTest::savesTheChart_data()
     QTest::newRow("keep existing file") << QStringLiteral("svg") << QStringLiteral("old.svg") << true
                                         << QStringLiteral("%1 already exists.\nDo you want to replace it?") << false;
     QTest::newRow("unwritable folder") << QStringLiteral("png") << QStringLiteral("missing/chart.png") << false
-                                       << QStringLiteral("The chart can't be saved as %1.") << false;
+                                       << QStringLiteral("The chart can't be saved as %1.\nNo such file or directory.") << false;
 }
 
 void ChartTest::savesTheChart()
@@ -609,6 +612,32 @@ void ChartTest::savesTheChart()
     } else {
         QVERIFY(head.contains("<svg") || f.readAll().contains("<svg"));
     }
+}
+
+// On a full disk the user is told so, and neither the file nor a part of it is left.
+void ChartTest::saveOnAFullDiskSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* k : {"pdf", "png", "svg"})
+        QTest::newRow(k) << QString::fromLatin1(k);
+}
+
+void ChartTest::saveOnAFullDiskSaysWhy()
+{
+    QFETCH(QString, kind);
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
+    frmChart c(*w_);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.") + kind);
+    commondialog_test::queueFile(path);
+    {
+        DiskFullAt full(4096);
+        QVERIFY(full.ok());
+        (kind == QLatin1String("pdf") ? c.mnuSavePdf : kind == QLatin1String("png") ? c.mnuSavePng : c.mnuSaveSvg)->trigger();
+    }
+    QCOMPARE(msgbox_test::shown().size(), 1);
+    QCOMPARE(msgbox_test::shown().constFirst().prompt, QStringLiteral("The chart can't be saved as %1.\nFile too large.").arg(path));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void ChartTest::savedPngIsTheChartAsDrawn()
