@@ -10,6 +10,7 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "db/sqlite/SqliteStore.h"
 
 #include <QApplication>
 #include <QSet>
@@ -152,10 +153,10 @@ void reportPlans(const Family& f)
 {
     OpenFamily o(f.path);
     QSet<QString> seen;
-    sqlite3_trace_v2(o.db->handle(), SQLITE_TRACE_STMT, traceStatement, &seen);
+    sqlite3_trace_v2(sqliteHandle(*o.db), SQLITE_TRACE_STMT, traceStatement, &seen);
     FindIndividual(*o.rs, f.samples.existing.front());
     o.rs->BookmarksReferencing(f.samples.referenced);
-    sqlite3_trace_v2(o.db->handle(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(sqliteHandle(*o.db), 0, nullptr, nullptr);
     for (const QString& sql : seen) {
         const bool find = sql.contains(QLatin1String(schema::FoldFunction));
         const bool refs = sql.contains(QLatin1String(" OR "));

@@ -14,43 +14,11 @@ namespace {
     throw DbError(DbError::NoCurrentRecord, QStringLiteral("No current record."));
 }
 
-QVariant readColumn(const Statement& st, int i, int position)
-{
-    if (st.columnIsNull(i))
-        return {};
-    const QString text = st.columnText(i);
-    if (schema::isDateColumn(position)) {
-        const QDate d = QDate::fromString(text, Qt::ISODate);
-        if (d.isValid() && text.size() == 10)
-            return d;
-    }
-    return text;
-}
-
 } // namespace
 
 Recordset::Recordset(Database* db) : db_(db)
 {
-    sqlite3* h = db->handle();
-    QStringList cols;
-    for (int i = 0; i < schema::ColumnCount; ++i) {
-        const QString n = schema::columnName(i);
-        present_[static_cast<size_t>(i)] = db->presentColumns().contains(n);
-        cols << (present_[static_cast<size_t>(i)] ? n : QStringLiteral("NULL"));
-    }
-    columnList_ = cols.join(QLatin1Char(','));
-    selectRow_ = Statement(h, QStringLiteral("SELECT %1 FROM Individual WHERE rowid = ?1").arg(columnList_));
-    first_ = Statement(h, QStringLiteral("SELECT rowid FROM Individual ORDER BY rowid LIMIT 1"));
-    next_ = Statement(h, QStringLiteral("SELECT rowid FROM Individual WHERE rowid > ?1 ORDER BY rowid LIMIT 1"));
-    find_ = Statement(h, QStringLiteral("SELECT rowid FROM Individual WHERE %1(Name) = %1(?1) ORDER BY rowid LIMIT 1")
-                             .arg(QLatin1String(schema::FoldFunction)));
-    count_ = Statement(h, QStringLiteral("SELECT count(*) FROM Individual"));
-    before_ = Statement(h, QStringLiteral("SELECT count(*) FROM Individual WHERE rowid < ?1"));
-    QStringList terms;
-    for (int c : schema::referenceColumns())
-        if (present_[static_cast<size_t>(c)])
-            terms << QStringLiteral("%1 = ?1").arg(schema::columnName(c));
-    references_ = Statement(h, QStringLiteral("SELECT rowid FROM Individual WHERE %1 ORDER BY rowid").arg(terms.join(QStringLiteral(" OR "))));
+    present_ = db->store().columns();
     MoveFirst();
 }
 
@@ -63,15 +31,6 @@ Recordset::~Recordset()
 
 void Recordset::invalidate()
 {
-    if (db_ && db_->handle() && !sqlite3_get_autocommit(db_->handle()))
-        sqlite3_exec(db_->handle(), "COMMIT", nullptr, nullptr, nullptr); // only reads are open here
-    references_ = Statement();
-    selectRow_ = Statement();
-    first_ = Statement();
-    next_ = Statement();
-    find_ = Statement();
-    count_ = Statement();
-    before_ = Statement();
     db_ = nullptr;
     current_ = 0;
     mode_ = Mode::None;
@@ -85,13 +44,13 @@ void Recordset::resync()
     dirty_.reset();
     count_cache_ = -1;
     // A record deleted inside the rolled-back transaction exists again and is current again.
-    const qint64 rowid = current_ ? current_ : deletedAt_;
+    const RecordId id = current_ ? current_ : deletedAt_;
     clearCurrent();
     deletedAt_ = 0;
     eof_ = true;
-    if (rowid) {
+    if (id) {
         try {
-            load(rowid);
+            load(id);
         } catch (const DbError&) {
             clearCurrent(); // added inside the transaction: gone again
         }
@@ -111,33 +70,10 @@ void Recordset::requireOpen() const
         throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
 }
 
-void Recordset::beginRead() const
+RecordStore& Recordset::store() const
 {
-    sqlite3* h = db_->handle();
-    if (sqlite3_get_autocommit(h))
-        execSql(h, QStringLiteral("BEGIN"));
-}
-
-void Recordset::runWrite(Statement& st)
-{
-    sqlite3* h = db_->handle();
-    // Inside the caller's transaction the write waits for its CommitTrans or Rollback.
-    if (db_->inTransaction()) {
-        st.step();
-        st.reset();
-        return;
-    }
-    const bool inRead = !sqlite3_get_autocommit(h);
-    try {
-        st.step();
-        st.reset();
-        if (inRead)
-            execSql(h, QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (!sqlite3_get_autocommit(h))
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    requireOpen();
+    return db_->store();
 }
 
 void Recordset::requireCurrent() const
@@ -154,18 +90,13 @@ void Recordset::clearCurrent()
     values_.fill(QVariant());
 }
 
-void Recordset::load(qint64 rowid)
+void Recordset::load(RecordId id)
 {
-    beginRead();
-    selectRow_.bindInt(1, rowid);
-    const bool found = selectRow_.step();
-    if (found)
-        for (int i = 0; i < schema::ColumnCount; ++i)
-            values_[static_cast<size_t>(i)] = readColumn(selectRow_, i, i);
-    selectRow_.reset();
-    if (!found)
+    RecordValues values;
+    if (!store().readRecord(id, values))
         throw DbError(DbError::RecordDeleted, QStringLiteral("Record is deleted."));
-    current_ = rowid;
+    values_ = std::move(values);
+    current_ = id;
     deletedAt_ = 0;
     eof_ = false;
 }
@@ -175,40 +106,33 @@ void Recordset::MoveFirst()
     requireOpen();
     mode_ = Mode::None;
     deletedAt_ = 0;
-    beginRead();
-    const bool any = first_.step();
-    const qint64 rowid = any ? first_.columnInt(0) : 0;
-    first_.reset();
-    if (!any) {
+    const RecordId id = store().firstRecord();
+    if (id == 0) {
         clearCurrent();
         eof_ = true;
         return;
     }
-    load(rowid);
+    load(id);
     position_ = 0;
 }
 
 void Recordset::MoveNext()
 {
     requireOpen();
-    const qint64 from = current_ ? current_ : deletedAt_;
+    const RecordId from = current_ ? current_ : deletedAt_;
     if (from == 0)
         noCurrent();
     mode_ = Mode::None;
     const qint64 pos = position_;
     const bool wasDeleted = current_ == 0;
-    beginRead();
-    next_.bindInt(1, from);
-    const bool any = next_.step();
-    const qint64 rowid = any ? next_.columnInt(0) : 0;
-    next_.reset();
-    if (!any) {
+    const RecordId id = store().nextRecord(from);
+    if (id == 0) {
         clearCurrent();
         deletedAt_ = 0;
         eof_ = true;
         return;
     }
-    load(rowid);
+    load(id);
     // A deleted record's successor takes over its position.
     position_ = pos < 0 ? -1 : (wasDeleted ? pos : pos + 1);
 }
@@ -222,40 +146,25 @@ qint64 Recordset::AbsolutePosition() const
 {
     if (!db_ || current_ == 0)
         return -1;
-    if (position_ < 0) {
-        beginRead();
-        before_.bindInt(1, current_);
-        before_.step();
-        position_ = before_.columnInt(0);
-        before_.reset();
-    }
+    if (position_ < 0)
+        position_ = store().recordsBefore(current_);
     return position_;
 }
 
 qint64 Recordset::RecordCount() const
 {
-    requireOpen();
-    if (count_cache_ < 0) {
-        beginRead();
-        count_.step();
-        count_cache_ = count_.columnInt(0);
-        count_.reset();
-    }
+    if (count_cache_ < 0)
+        count_cache_ = store().recordCount();
     return count_cache_;
 }
 
 void Recordset::FindFirst(const NameCriterion& c)
 {
-    requireOpen();
-    beginRead();
-    find_.bindText(1, c.name);
-    const bool any = find_.step();
-    const qint64 rowid = any ? find_.columnInt(0) : 0;
-    find_.reset();
-    noMatch_ = !any;
-    if (any) {
+    const RecordId id = store().findName(c.name);
+    noMatch_ = id == 0;
+    if (id) {
         mode_ = Mode::None;
-        load(rowid);
+        load(id);
         position_ = -1;
     }
 }
@@ -333,10 +242,10 @@ void Recordset::setField(const QString& name, const QVariant& value) { setField(
 
 // A write that fails (a full disk, a vanished drive) ends the edit: the record reads as it
 // was before Edit or AddNew, not with values the file never received.
-void Recordset::stepOrCancel(Statement& write)
+void Recordset::writeOrCancel(const std::function<void()>& write)
 {
     try {
-        runWrite(write);
+        write();
     } catch (const DbError&) {
         CancelUpdate();
         throw;
@@ -348,29 +257,21 @@ void Recordset::Update()
     requireOpen();
     if (mode_ == Mode::None)
         throw DbError(DbError::NoEditInProgress, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    QStringList names;
-    QList<QVariant> vals;
+    QList<ColumnValue> changes;
     for (int i = 0; i < schema::ColumnCount; ++i) {
         if (!dirty_.test(static_cast<size_t>(i)))
             continue;
         if (!present_[static_cast<size_t>(i)])
             continue; // a foreign file without the spare columns: nothing to keep there
-        names << schema::columnName(i);
-        const QVariant& v = buffer_[static_cast<size_t>(i)];
-        vals << (v.typeId() == QMetaType::QDate ? QVariant(datetest::storage(v.toDate())) : v);
+        changes << ColumnValue{i, buffer_[static_cast<size_t>(i)]};
     }
-    sqlite3* h = db_->handle();
+    RecordStore& st = store();
     if (mode_ == Mode::AddNew) {
         if (!dirty_.test(schema::Name))
             throw DbError(DbError::TypeMismatch, QStringLiteral("The field 'Individual.Name' cannot contain a Null value."));
-        QStringList marks;
-        for (int i = 1; i <= names.size(); ++i)
-            marks << QStringLiteral("?%1").arg(i);
-        Statement ins(h, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (int i = 0; i < vals.size(); ++i)
-            ins.bindValue(i + 1, vals[i]);
-        stepOrCancel(ins);
-        lastModified_ = sqlite3_last_insert_rowid(h);
+        RecordId id = 0;
+        writeOrCancel([&] { id = st.insertRecord(changes); });
+        lastModified_ = id;
         if (count_cache_ >= 0)
             ++count_cache_;
         mode_ = Mode::None;
@@ -379,16 +280,8 @@ void Recordset::Update()
     }
     if (current_ == 0)
         noCurrent();
-    if (!names.isEmpty()) {
-        QStringList sets;
-        for (int i = 0; i < names.size(); ++i)
-            sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
-        Statement up(h, QStringLiteral("UPDATE Individual SET %1 WHERE rowid = ?%2").arg(sets.join(QLatin1Char(','))).arg(names.size() + 1));
-        for (int i = 0; i < vals.size(); ++i)
-            up.bindValue(i + 1, vals[i]);
-        up.bindInt(static_cast<int>(vals.size()) + 1, current_);
-        stepOrCancel(up);
-    }
+    if (!changes.isEmpty())
+        writeOrCancel([&] { st.updateRecord(current_, changes); });
     values_ = buffer_;
     lastModified_ = current_;
     mode_ = Mode::None;
@@ -399,9 +292,7 @@ void Recordset::Delete()
 {
     requireCurrent();
     mode_ = Mode::None;
-    Statement del(db_->handle(), QStringLiteral("DELETE FROM Individual WHERE rowid = ?1"));
-    del.bindInt(1, current_);
-    runWrite(del);
+    store().deleteRecord(current_);
     if (count_cache_ >= 0)
         --count_cache_;
     const qint64 pos = position_;
@@ -416,8 +307,7 @@ void Recordset::DeleteAll()
 {
     requireOpen();
     mode_ = Mode::None;
-    Statement all(db_->handle(), QStringLiteral("DELETE FROM Individual"));
-    runWrite(all);
+    store().deleteAll();
     count_cache_ = 0;
     deletedAt_ = 0;
     clearCurrent();
@@ -435,11 +325,11 @@ void Recordset::setBookmark(const QVariant& bookmark)
 {
     requireOpen();
     bool ok = false;
-    const qint64 rowid = bookmark.toLongLong(&ok);
-    if (!ok || rowid <= 0)
+    const RecordId id = bookmark.toLongLong(&ok);
+    if (!ok || id <= 0)
         throw DbError(DbError::RecordDeleted, QStringLiteral("Not a valid bookmark."));
     mode_ = Mode::None;
-    load(rowid);
+    load(id);
     position_ = -1;
 }
 
@@ -453,23 +343,10 @@ QVariant Recordset::LastModified() const
 
 QList<QVariant> Recordset::BookmarksReferencing(const QString& name) const
 {
-    requireOpen();
-    beginRead();
-    references_.bindText(1, name);
     QList<QVariant> out;
-    while (references_.step())
-        out << QVariant::fromValue<qlonglong>(references_.columnInt(0));
-    references_.reset();
+    for (RecordId id : store().referencing(name))
+        out << QVariant::fromValue<qlonglong>(id);
     return out;
 }
 
-void Recordset::ForEachName(const std::function<void(QStringView)>& visit) const
-{
-    requireOpen();
-    Statement st(db_->handle(), QStringLiteral("SELECT Name FROM Individual ORDER BY rowid"));
-    while (st.step()) {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st.get(), 0));
-        const int bytes = sqlite3_column_bytes16(st.get(), 0);
-        visit(text ? QStringView(text, bytes / 2) : QStringView());
-    }
-}
+void Recordset::ForEachName(const std::function<void(QStringView)>& visit) const { store().forEachName(visit); }

@@ -1,7 +1,8 @@
 #pragma once
-// The dynaset over Individual. Records are visited in the order they were added
-// (rowid order); the current record is read whole into memory when it becomes current.
-#include "db/Sql.h"
+// The dynaset over Individual, on the family's record store. Records are visited in the
+// store's order (the order they were added); the current record is read whole into memory
+// when it becomes current.
+#include "db/RecordStore.h"
 
 #include <QList>
 #include <QString>
@@ -71,31 +72,26 @@ private:
     void invalidate();
     void resync(); // after a rollback: cached counts and the current record are read again
     void requireOpen() const;
-    // Reads run inside one read transaction held until the next write, which commits it:
-    // a lookup then costs no file locking of its own.
-    void beginRead() const;
-    void runWrite(Statement& st);
     void requireCurrent() const;
-    void load(qint64 rowid);
+    RecordStore& store() const;
+    void load(RecordId id);
     void clearCurrent();
     int positionOf(const QString& name) const;
-    void stepOrCancel(Statement& write);
+    void writeOrCancel(const std::function<void()>& write);
 
     enum class Mode { None, Edit, AddNew };
 
     Database* db_;
-    mutable Statement selectRow_, first_, next_, find_, count_, before_, references_;
-    QString columnList_;
-    std::array<bool, 58> present_{};
-    qint64 current_ = 0;      // rowid of the current record, 0 when none
-    qint64 deletedAt_ = 0;    // rowid of a record just deleted, from where MoveNext goes on
+    ColumnSet present_{};
+    RecordId current_ = 0;    // the current record, 0 when none
+    RecordId deletedAt_ = 0;  // a record just deleted, from where MoveNext goes on
     bool eof_ = true;
     mutable qint64 position_ = -1;  // cached AbsolutePosition, -1 when not yet known
     mutable qint64 count_cache_ = -1;
     bool noMatch_ = false;
-    qint64 lastModified_ = 0;
-    std::array<QVariant, 58> values_;
+    RecordId lastModified_ = 0;
+    RecordValues values_;
     Mode mode_ = Mode::None;
-    std::array<QVariant, 58> buffer_;
+    RecordValues buffer_;
     std::bitset<58> dirty_;
 };

@@ -21,6 +21,7 @@
 #include <optional>
 #include <QSet>
 #include <set>
+#include <sqlite3.h>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>

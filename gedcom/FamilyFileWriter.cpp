@@ -3,7 +3,7 @@
 #include "db/Database.h"
 #include "db/DateTest.h"
 #include "db/DbError.h"
-#include "db/Sql.h"
+#include "db/RecordStore.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/Utf8.h"
 
@@ -73,16 +73,18 @@ void moveIntoPlace(const QString& tmp, const QString& target, bool replace)
     }
 }
 
-// One record's values as UTF-8 in one buffer, bound in place: no string per column.
+// One record's values straight into the store's row buffer as UTF-8: no string per column.
 class RowBinder {
 public:
+    explicit RowBinder(NewRow& row) : row_(row) {}
+
     void text(int column, const QString& s)
     {
         if (s.isNull())
             return;
-        const qsizetype from = arena_.size();
-        appendUtf8(arena_, s);
-        bound_[count_++] = Bound{column, from, arena_.size() - from};
+        const qsizetype from = row_.buffer().size();
+        appendUtf8(row_.buffer(), s);
+        row_.endCell(column, from);
     }
 
     void date(int column, const DateCell& d)
@@ -95,37 +97,18 @@ public:
                 return;
             }
             // datetest::storage's "yyyy-mm-dd".
-            const qsizetype from = arena_.size();
+            const qsizetype from = row_.buffer().size();
             char iso[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '-',
                             char('0' + m / 10), char('0' + m % 10), '-', char('0' + dd / 10), char('0' + dd % 10)};
-            arena_.append(iso, sizeof iso);
-            bound_[count_++] = Bound{column, from, 10};
+            row_.buffer().append(iso, sizeof iso);
+            row_.endCell(column, from);
         } else {
             text(column, d.text);
         }
     }
 
-    // Binds what was added (the buffer no longer moves) and inserts the record.
-    void insert(Statement& st)
-    {
-        for (int i = 0; i < count_; ++i) {
-            const Bound& b = bound_[static_cast<size_t>(i)];
-            // Empty text is bound as empty text, never as NULL: the two differ in the file.
-            sqlite3_bind_text(st.get(), b.column + 1, arena_.constData() + b.from, static_cast<int>(b.len), SQLITE_STATIC);
-        }
-        st.exec();
-        count_ = 0;
-        arena_.truncate(0);
-    }
-
 private:
-    struct Bound {
-        int column;
-        qsizetype from, len;
-    };
-    QByteArray arena_;
-    std::array<Bound, schema::ColumnCount> bound_{};
-    int count_ = 0;
+    NewRow& row_;
 };
 
 } // namespace
@@ -165,25 +148,12 @@ void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, 
     };
     try {
         auto db = Database::CreateDatabase(tmp, false);
-        sqlite3* h = db->handle();
-        // The temporary file is thrown away on any failure, so it needs no journal, and
-        // it is synced once, whole, before it takes the target's name.
-        execSql(h, QStringLiteral("PRAGMA journal_mode=OFF"));
-        execSql(h, QStringLiteral("PRAGMA synchronous=OFF"));
-        execSql(h, QStringLiteral("PRAGMA cache_size=-262144"));
-        execSql(h, QStringLiteral("PRAGMA temp_store=MEMORY"));
-        execSql(h, QStringLiteral("PRAGMA threads=4")); // the index builds sort in parallel
-        QStringList cols, marks;
-        for (int i = 0; i < schema::ColumnCount; ++i) {
-            cols << schema::columnName(i);
-            marks << QStringLiteral("?%1").arg(i + 1);
-        }
-        execSql(h, QStringLiteral("BEGIN"));
+        RecordStore& store = db->store();
+        store.beginBulkLoad();
         {
-            Statement ins(h, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
-                                 .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
             const size_t step = std::max<size_t>(1, rows.size() / 50);
-            RowBinder row;
+            NewRow values;
+            RowBinder row(values);
             for (size_t r = 0; r < rows.size(); ++r) {
                 const PersonRow& p = rows[r];
                 row.text(schema::Name, p.name);
@@ -204,14 +174,14 @@ void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, 
                     row.text(schema::childColumn(static_cast<int>(k) + 1), p.children[k]);
                 for (size_t k = 0; k < p.siblings.size() && k < schema::MaxSiblings; ++k)
                     row.text(schema::siblingColumn(static_cast<int>(k) + 1), p.siblings[k]);
-                row.insert(ins);
+                store.bulkInsert(values);
+                values.clear();
                 if (r % step == 0)
                     tick(static_cast<int>(r * 70 / std::max<size_t>(1, rows.size())));
             }
         }
-        execSql(h, QStringLiteral("COMMIT"));
         tick(70);
-        db->BuildIndexes();
+        store.finishBulkLoad();
         tick(98);
         db->Close();
         syncPath(tmp, O_RDONLY);

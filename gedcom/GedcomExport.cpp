@@ -3,8 +3,8 @@
 #include "db/Database.h"
 #include "db/DateTest.h"
 #include "db/NameLookups.h"
+#include "db/RecordStore.h"
 #include "db/Schema.h"
-#include "db/Sql.h"
 #include "gedcom/ExportPlan.h"
 #include "gedcom/GedcomDate.h"
 #include "gedcom/GedcomError.h"
@@ -124,13 +124,14 @@ void writeHeader(GedcomWriter& w, GedcomVersion v, const QString& fileName)
     }
 }
 
-DateCell dateCell(sqlite3_stmt* st, int i)
+DateCell dateCell(const StoredRow& row, int i)
 {
     DateCell d;
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    const QByteArrayView cell = row.cells[static_cast<size_t>(i)];
+    const char* p = cell.data();
     if (!p)
         return d;
-    const int n = sqlite3_column_bytes(st, i);
+    const int n = static_cast<int>(cell.size());
     // The stored form is ISO "yyyy-mm-dd"; read it by hand from the bytes, as every record
     // has dates.
     auto digits = [&](int from, int count, int& out) {
@@ -195,35 +196,26 @@ QString ExportReport::toText() const
 
 std::vector<PersonRow> readFamilyRows(Database& db)
 {
-    QStringList cols;
+    RecordStore& store = db.store();
+    QList<int> all;
     for (int i = 0; i < schema::ColumnCount; ++i)
-        cols << (db.presentColumns().contains(schema::columnName(i)) ? schema::columnName(i) : QStringLiteral("NULL"));
-    Statement st(db.handle(), QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(cols.join(QLatin1Char(','))));
+        all << i;
     std::vector<PersonRow> rows;
-    {
-        Statement count(db.handle(), QStringLiteral("SELECT count(*) FROM Individual"));
-        if (count.step())
-            rows.reserve(static_cast<size_t>(count.columnInt(0)));
-    }
-    sqlite3_stmt* s = st.get();
-    auto text = [&](int i) -> QString {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
-    };
+    rows.reserve(static_cast<size_t>(store.recordCount()));
     // Nearly every record says one of two words; they share one string each.
     static const QString male = QStringLiteral("Male"), female = QStringLiteral("Female");
-    auto sex = [&]() -> QString {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, schema::Sex));
-        if (!p)
-            return QString();
-        const QByteArrayView v(p, sqlite3_column_bytes(s, schema::Sex));
-        if (v == QByteArrayView("Male"))
-            return male;
-        if (v == QByteArrayView("Female"))
-            return female;
-        return QString::fromUtf8(v);
-    };
-    while (st.step()) {
+    store.scan(all, [&](const StoredRow& s) {
+        auto text = [&](int i) { return s.text(i); };
+        auto sex = [&]() -> QString {
+            const QByteArrayView v = s.cells[schema::Sex];
+            if (!v.data())
+                return QString();
+            if (v == QByteArrayView("Male"))
+                return male;
+            if (v == QByteArrayView("Female"))
+                return female;
+            return QString::fromUtf8(v);
+        };
         PersonRow p;
         p.name = text(schema::Name);
         p.sex = sex();
@@ -253,7 +245,7 @@ std::vector<PersonRow> readFamilyRows(Database& db)
             p.siblings.push_back(std::move(c));
         }
         rows.push_back(std::move(p));
-    }
+    });
     return rows;
 }
 

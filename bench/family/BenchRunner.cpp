@@ -2,7 +2,7 @@
 
 #include "bench/family/FamilyFixture.h"
 #include "db/Database.h"
-#include "db/Sql.h"
+#include "db/sqlite/SqliteStore.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -46,7 +46,7 @@ int RunBenchmarks(int argc, char** argv)
 
 QString QueryPlan(const Database& db, const QString& sql)
 {
-    Statement st(db.handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    Statement st(sqliteHandle(db), QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     QStringList steps;
     while (st.step())
         steps << st.columnText(3);

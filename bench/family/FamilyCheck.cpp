@@ -1,7 +1,7 @@
 #include "bench/family/FamilyCheck.h"
 
 #include "db/Schema.h"
-#include "db/Sql.h"
+#include "db/sqlite/SqliteStore.h"
 
 #include <QDate>
 #include <QFile>

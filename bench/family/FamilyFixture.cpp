@@ -3,7 +3,7 @@
 #include "bench/family/FamilyGenerator.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
-#include "db/Sql.h"
+#include "db/sqlite/SqliteStore.h"
 
 #include <QDir>
 #include <QFile>

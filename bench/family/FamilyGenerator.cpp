@@ -4,7 +4,7 @@
 #include "db/Database.h"
 #include "db/DateTest.h"
 #include "db/Schema.h"
-#include "db/Sql.h"
+#include "db/sqlite/SqliteStore.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -426,7 +426,7 @@ GenerationStats GenerateFamily(const QString& path, int n, quint32 seed)
 
     clock.restart();
     auto db = Database::CreateDatabase(path, /*withIndexes*/ false);
-    sqlite3* h = db->handle();
+    sqlite3* h = sqliteHandle(*db);
     // A file being built is thrown away when anything fails, so it need not survive a crash
     // until it is complete; a large cache and worker threads speed up the index sorts.
     execSql(h, QStringLiteral("PRAGMA synchronous=OFF"));

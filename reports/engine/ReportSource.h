@@ -1,14 +1,15 @@
 #pragma once
-// The family file as the report engine reads it: a read-only connection of its own, so
-// that a report can be made while the main window has the same file open.
+// The family file as the report engine reads it: a read-only store of its own, so that a
+// report can be made while the main window has the same file open.
 #include "reports/engine/Formula.h"
 #include "reports/engine/ReportRecord.h"
 #include "reports/engine/SortOrder.h"
 
 #include <QString>
 #include <memory>
-#include <sqlite3.h>
 #include <vector>
+
+class RecordStore;
 
 class ReportSource {
 public:
@@ -27,10 +28,8 @@ public:
     ReportRecord fetch(qint64 id);
 
 private:
-    QString selectList(const QList<int>& positions) const;
+    [[noreturn]] void cannotRead(const QString& why) const;
     QString path_;
-    sqlite3* db_ = nullptr;
-    std::array<bool, 58> present_{};
-    sqlite3_stmt* fetch_ = nullptr;
+    std::unique_ptr<RecordStore> store_;
     QList<int> fetchColumns_;
 };

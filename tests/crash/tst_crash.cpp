@@ -8,7 +8,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
-#include "db/Sql.h"
+#include "db/sqlite/SqliteStore.h"
 #include "tests/crash/ChangeStream.h"
 #include "tests/support/TestSupport.h"
 
@@ -130,7 +130,7 @@ void tst_crash::killedChildLeavesWholeChanges()
         QStringList now;
         try {
             auto db = Database::OpenDatabase(file);
-            Statement check(db->handle(), QStringLiteral("PRAGMA integrity_check"));
+            Statement check(sqliteHandle(*db), QStringLiteral("PRAGMA integrity_check"));
             QVERIFY(check.step());
             QVERIFY2(check.columnText(0) == QLatin1String("ok"), qPrintable(check.columnText(0) + QLatin1Char(' ') + where));
             db->Close();

@@ -4,6 +4,7 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "db/sqlite/SqliteStore.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -124,6 +125,37 @@ private slots:
         QVERIFY(ReadRecord(path("refuse.mdb"), QStringLiteral("Anna Berg")).value(schema::BirthDay).isNull());
     }
 
+    // A value longer than the engine takes must fail the write, never be stored as Null
+    // with success: by Update and by the bulk load alike.
+    void valuesTheEngineRefusesFailTheWrite()
+    {
+        WriteFamilyFile(path("long.mdb"), {person(QStringLiteral("Anna Berg"))});
+        auto db = Database::OpenDatabase(path("long.mdb"));
+        auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
+        sqlite3_limit(sqliteHandle(*db), SQLITE_LIMIT_LENGTH, 1000);
+        const QString tooLong(2000, QLatin1Char('x'));
+        rs->Edit();
+        rs->setField(schema::Remark, tooLong);
+        QVERIFY_THROWS_EXCEPTION(DbError, rs->Update());
+        QVERIFY(rs->field(schema::Remark).isNull());
+        rs->AddNew();
+        rs->setField(schema::Name, QStringLiteral("Per Berg"));
+        rs->setField(schema::Remark, tooLong);
+        QVERIFY_THROWS_EXCEPTION(DbError, rs->Update());
+        QCOMPARE(rs->RecordCount(), 1);
+        db.reset();
+        QVERIFY(ReadRecord(path("long.mdb"), QStringLiteral("Anna Berg")).value(schema::Remark).isNull());
+
+        auto fresh = Database::CreateDatabase(path("bulk.mdb"), false);
+        RecordStore& store = fresh->store();
+        store.beginBulkLoad();
+        sqlite3_limit(sqliteHandle(*fresh), SQLITE_LIMIT_LENGTH, 1000);
+        NewRow row;
+        row.text(schema::Name, QStringLiteral("Anna Berg"));
+        row.text(schema::Remark, tooLong);
+        QVERIFY_THROWS_EXCEPTION(DbError, store.bulkInsert(row));
+    }
+
     void deleteNeedsAMoveAndMoveNextGoesOn()
     {
         WriteFamilyFile(path("del.mdb"), {person(QStringLiteral("A")), person(QStringLiteral("B")), person(QStringLiteral("C"))});
@@ -229,7 +261,7 @@ private slots:
         WriteFamilyFile(path("plan.mdb"), {person(QStringLiteral("A"))});
         auto db = Database::OpenDatabase(path("plan.mdb"));
         auto plan = [&](const QString& sql) {
-            Statement st(db->handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            Statement st(sqliteHandle(*db), QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
             QStringList out;
             while (st.step())
                 out << st.columnText(3);

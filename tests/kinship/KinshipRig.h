@@ -5,6 +5,7 @@
 #include "app/frmMain.h"
 #include "db/NameLookups.h"
 #include "db/Schema.h"
+#include "db/sqlite/SqliteStore.h"
 #include "platform/MsgBox.h"
 #include "tests/support/TestSupport.h"
 
@@ -125,7 +126,7 @@ public:
             "BEGIN SELECT RAISE(ABORT, 'The disk refused the record.'); END;")
                                 .arg(++triggers_)
                                 .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''")));
-        sqlite3_exec(st.dbFamily->handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(sqliteHandle(*st.dbFamily), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     }
 
     QString path;

@@ -7,6 +7,7 @@
 // crash test uses to tell its parent how far a run got.
 #include <QByteArray>
 #include <functional>
+#include <sqlite3.h>
 
 namespace faultvfs {
 

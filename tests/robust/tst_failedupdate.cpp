@@ -6,7 +6,7 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Sql.h"
+#include "db/sqlite/SqliteStore.h"
 #include "platform/MsgBox.h"
 #include "tests/robust/FaultVfs.h"
 
@@ -61,7 +61,7 @@ QString integrity(const QString& path)
 {
     try {
         auto db = Database::OpenDatabase(path);
-        Statement st(db->handle(), n("PRAGMA integrity_check"));
+        Statement st(sqliteHandle(*db), n("PRAGMA integrity_check"));
         return st.step() ? st.columnText(0) : QString();
     } catch (const DbError& e) {
         return e.text();

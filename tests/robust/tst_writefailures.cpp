@@ -7,6 +7,7 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "db/sqlite/SqliteStore.h"
 #include "tests/robust/FaultVfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -47,7 +48,7 @@ QString integrity(const QString& path)
 {
     try {
         auto db = Database::OpenDatabase(path);
-        Statement st(db->handle(), QStringLiteral("PRAGMA integrity_check"));
+        Statement st(sqliteHandle(*db), QStringLiteral("PRAGMA integrity_check"));
         return st.step() ? st.columnText(0) : QString();
     } catch (const DbError& e) {
         return e.text();

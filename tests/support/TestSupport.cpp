@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QTest>
+#include <sqlite3.h>
 
 void WriteFamilyFile(const QString& path, const QList<FixtureRecord>& records)
 {

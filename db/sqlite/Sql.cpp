@@ -1,6 +1,8 @@
-#include "db/Sql.h"
+#include "db/sqlite/Sql.h"
 
 #include "db/DbError.h"
+
+#include <limits>
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
 {
@@ -36,16 +38,40 @@ void Statement::reset()
     sqlite3_clear_bindings(stmt_);
 }
 
-void Statement::bindNull(int i) { sqlite3_bind_null(stmt_, i); }
+// A value the engine did not take (longer than its limit, out of memory) would be written
+// as Null with the statement's success: that must be a failure instead.
+void Statement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        throw DbError(DbError::WriteFailed, sqliteErrorText(db_));
+}
+
+namespace {
+
+int byteCount(qsizetype size)
+{
+    if (size > std::numeric_limits<int>::max())
+        throw DbError(DbError::WriteFailed, QStringLiteral("String or blob too big."));
+    return static_cast<int>(size);
+}
+
+} // namespace
+
+void Statement::bindNull(int i) { check(sqlite3_bind_null(stmt_, i)); }
 
 void Statement::bindText(int i, const QString& s)
 {
     const QByteArray utf8 = s.toUtf8();
     // An empty QString must bind as empty text, never as NULL: the two differ in the file.
-    sqlite3_bind_text(stmt_, i, utf8.isEmpty() ? "" : utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    check(sqlite3_bind_text(stmt_, i, utf8.isEmpty() ? "" : utf8.constData(), byteCount(utf8.size()), SQLITE_TRANSIENT));
 }
 
-void Statement::bindInt(int i, qint64 v) { sqlite3_bind_int64(stmt_, i, v); }
+void Statement::bindUtf8(int i, const char* bytes, qsizetype size)
+{
+    check(sqlite3_bind_text(stmt_, i, bytes, byteCount(size), SQLITE_STATIC));
+}
+
+void Statement::bindInt(int i, qint64 v) { check(sqlite3_bind_int64(stmt_, i, v)); }
 
 void Statement::bindValue(int i, const QVariant& v)
 {

@@ -19,6 +19,8 @@ public:
     void bindNull(int i);
     void bindText(int i, const QString& s);
     void bindInt(int i, qint64 v);
+    // Text that stays where it is until the statement has run (no copy).
+    void bindUtf8(int i, const char* bytes, qsizetype size);
     void bindValue(int i, const QVariant& v); // null QVariant binds NULL; otherwise text or integer
     // SQLITE_ROW -> true, SQLITE_DONE -> false; any other result throws DbError.
     bool step();
@@ -30,6 +32,7 @@ public:
     sqlite3_stmt* get() const { return stmt_; }
 
 private:
+    void check(int rc) const;
     sqlite3_stmt* stmt_ = nullptr;
     sqlite3* db_ = nullptr;
 };

@@ -1,0 +1,152 @@
+#pragma once
+// The record store: what a back end must provide for the family file's one table,
+// Individual. Database and Recordset (the DAO-like API the windows use) and the bulk
+// paths of GEDCOM and the reports reach the file only through it; a back end for another
+// database implements it and nothing above db/ changes. See db/README.md.
+//
+// Records are named by a RecordId, the back end's own, > 0 and stable while the record
+// lives; the store order (MoveFirst/MoveNext, scans) is ascending RecordId, the order in
+// which records were added. Values: a null QVariant is Null, text is QString, and the
+// date columns (schema::isDateColumn) read as QDate when they hold a date.
+#include "db/Schema.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using RecordId = qint64;
+using ColumnSet = std::array<bool, schema::ColumnCount>;
+using RecordValues = std::array<QVariant, schema::ColumnCount>;
+
+// One column to write: its position and value (Null, text, or a QDate in a date column).
+struct ColumnValue {
+    int position;
+    QVariant value;
+};
+
+// One record of a bulk read: the stored bytes (UTF-8) of the columns asked for, in the
+// order asked; a Null value has a null view, empty text an empty one. Valid only inside
+// the visit that gets it.
+struct StoredRow {
+    RecordId id = 0;
+    std::vector<QByteArrayView> cells;
+
+    bool isNull(int i) const { return cells[static_cast<size_t>(i)].isNull(); }
+    QString text(int i) const
+    {
+        const QByteArrayView v = cells[static_cast<size_t>(i)];
+        return v.data() ? QString::fromUtf8(v.data(), v.size()) : QString();
+    }
+};
+
+// One record of a bulk load, its values as UTF-8 in one buffer (no string per column).
+// A value is appended to buffer() and then ended with where it began. Columns never set
+// are Null; empty text stays empty text.
+class NewRow {
+public:
+    QByteArray& buffer() { return arena_; }
+    void endCell(int position, qsizetype from) { cells_[static_cast<size_t>(count_++)] = Cell{position, from, arena_.size() - from}; }
+    void text(int position, const QString& s)
+    {
+        if (s.isNull())
+            return;
+        const qsizetype from = arena_.size();
+        arena_ += s.toUtf8();
+        endCell(position, from);
+    }
+    void clear()
+    {
+        count_ = 0;
+        arena_.truncate(0);
+    }
+
+    struct Cell {
+        int position;
+        qsizetype from, len;
+    };
+    int count() const { return count_; }
+    const Cell& cell(int i) const { return cells_[static_cast<size_t>(i)]; }
+    const char* bytes(const Cell& c) const { return arena_.constData() + c.from; }
+
+private:
+    QByteArray arena_;
+    std::array<Cell, schema::ColumnCount> cells_{};
+    int count_ = 0;
+};
+
+class RecordStore {
+public:
+    virtual ~RecordStore() = default;
+
+    // The columns this file's table has, by position; missing ones read as Null and are
+    // not written.
+    virtual const ColumnSet& columns() const = 0;
+    virtual void close() = 0;
+
+    // Changes between begin and commit are stored together or, after rollback, not at all.
+    // Not nested. Outside a transaction every write is stored at once, on its own.
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0; // a failed commit leaves the transaction for rollback
+    virtual void rollbackTransaction() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Navigation in store order; 0 for none.
+    virtual RecordId firstRecord() = 0;
+    virtual RecordId nextRecord(RecordId after) = 0;
+    virtual qint64 recordCount() = 0;
+    virtual qint64 recordsBefore(RecordId id) = 0;
+    // The first record whose Name equals `name`, letter case ignored for every alphabet,
+    // answered from an index.
+    virtual RecordId findName(const QString& name) = 0;
+    // Every column of one record; false when it does not exist.
+    virtual bool readRecord(RecordId id, RecordValues& out) = 0;
+    // The records naming `name` exactly in a reference column (schema::referenceColumns),
+    // answered from indexes, in store order.
+    virtual QList<RecordId> referencing(const QString& name) = 0;
+    // Every Name in store order, by one scan that reads no other column.
+    virtual void forEachName(const std::function<void(QStringView)>& visit) = 0;
+
+    virtual RecordId insertRecord(const QList<ColumnValue>& values) = 0;
+    virtual void updateRecord(RecordId id, const QList<ColumnValue>& values) = 0;
+    virtual void deleteRecord(RecordId id) = 0;
+    virtual void deleteAll() = 0;
+
+    // Bulk reading for exports and reports: every record in store order, or one, with the
+    // stored bytes of `positions`. A read-only store keeps one state of the file for all
+    // the reads it answers.
+    virtual void scan(const QList<int>& positions, const std::function<void(const StoredRow&)>& visit) = 0;
+    virtual bool fetch(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit) = 0;
+
+    // Bulk loading of a new, empty store, as fast as the back end can: nothing is safe
+    // before finishBulkLoad, which stores every row and builds the indexes; the file is
+    // complete once the store is closed. A failure on the way leaves a store to throw away.
+    virtual void beginBulkLoad() = 0;
+    virtual void bulkInsert(const NewRow& row) = 0;
+    virtual void finishBulkLoad() = 0;
+
+    // The lookup indexes (name, references); building them after a bulk load is many times
+    // faster than loading into them.
+    virtual void buildIndexes() = 0;
+};
+
+// Where stores come from. The back end is chosen here and nowhere else.
+namespace recordstore {
+
+enum class Access {
+    ReadWrite, // the program's family: checked whole, indexes built if missing
+    Read,      // beside a program that may have the file open: never changes the file
+};
+
+// Throws DbError (FileNotFound, CannotOpen, NotADatabase) with the reason as a sentence.
+std::unique_ptr<RecordStore> open(const QString& path, Access access);
+// A new, empty store at `path`, which must not exist.
+std::unique_ptr<RecordStore> create(const QString& path, bool withIndexes);
+
+} // namespace recordstore

@@ -1,0 +1,536 @@
+#include "db/sqlite/SqliteStore.h"
+
+#include "db/DateTest.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+QByteArray g_vfsName;
+
+const char* vfsName() { return g_vfsName.isEmpty() ? nullptr : g_vfsName.constData(); }
+
+void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    const QByteArray folded = QString::fromUtf8(p, n).toCaseFolded().toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+// A file shorter than its header says has lost pages; SQLite would only notice on a later read.
+bool looksTruncated(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100)
+        return true;
+    auto be = [&](int off, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | static_cast<quint8>(h[off + i]);
+        return v;
+    };
+    quint32 pageSize = be(16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pages = be(28, 4);
+    const quint32 validFor = be(92, 4), changeCounter = be(24, 4);
+    if (pages == 0 || validFor != changeCounter)
+        return false; // the header's page count is not trustworthy here; SQLite checks itself
+    return static_cast<qint64>(pages) * pageSize > f.size();
+}
+
+QVariant readColumn(const Statement& st, int i, int position)
+{
+    if (st.columnIsNull(i))
+        return {};
+    const QString text = st.columnText(i);
+    if (schema::isDateColumn(position)) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid() && text.size() == 10)
+            return d;
+    }
+    return text;
+}
+
+QByteArrayView cellBytes(sqlite3_stmt* st, int i)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(st, i)) : QByteArrayView();
+}
+
+} // namespace
+
+namespace recordstore {
+
+std::unique_ptr<RecordStore> open(const QString& path, Access access) { return SqliteStore::open(path, access); }
+
+std::unique_ptr<RecordStore> create(const QString& path, bool withIndexes) { return SqliteStore::create(path, withIndexes); }
+
+} // namespace recordstore
+
+void SqliteStore::setVfsName(const QByteArray& name) { g_vfsName = name; }
+
+void SqliteStore::registerFunctions(sqlite3* db)
+{
+    sqlite3_create_function(db, schema::FoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                            nullptr, foldFunction, nullptr, nullptr);
+}
+
+void SqliteStore::connect(const QString& path, int flags)
+{
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // The report engine's reads stay on the ordinary file layer: a test's failing layer is
+    // meant for the program's own connection.
+    const char* vfs = (flags & SQLITE_OPEN_READONLY) ? nullptr : vfsName();
+    if (sqlite3_open_v2(native.constData(), &db_, flags, vfs) != SQLITE_OK) {
+        const QString msg = sqliteErrorText(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(DbError::CannotOpen, msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    registerFunctions(db_);
+}
+
+void SqliteStore::readColumns()
+{
+    Statement info(db_, QStringLiteral("PRAGMA table_info(Individual)"));
+    while (info.step()) {
+        const int p = schema::columnPosition(info.columnText(1));
+        if (p >= 0)
+            present_[static_cast<size_t>(p)] = true;
+    }
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const QString& path, recordstore::Access access)
+{
+    std::unique_ptr<SqliteStore> s(new SqliteStore);
+    if (access == recordstore::Access::Read) {
+        s->readOnly_ = true;
+        s->connect(path, SQLITE_OPEN_READONLY);
+        sqlite3_busy_timeout(s->db_, 2000);
+        try {
+            s->readColumns();
+        } catch (const DbError& e) {
+            throw DbError(DbError::NotADatabase, e.text());
+        }
+        if (std::none_of(s->present_.begin(), s->present_.end(), [](bool b) { return b; }))
+            throw DbError(DbError::NotADatabase, QStringLiteral("it holds no table Individual."));
+        s->prepare();
+        return s;
+    }
+
+    // A journal beside the file is what a crash or a vanished drive leaves in the middle of
+    // a change: the file may be half written, and SQLite puts it back from the journal on its
+    // first read. Judging its length is only fair after that.
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    const bool hotJournal = QFileInfo(abs + QStringLiteral("-journal")).size() > 0;
+    const QString damaged = QStringLiteral("the file is damaged or incomplete.");
+    if (!hotJournal && looksTruncated(abs))
+        throw DbError(DbError::NotADatabase, damaged);
+    s->connect(path, SQLITE_OPEN_READWRITE);
+    if (sqlite3_db_readonly(s->db_, "main") == 1)
+        throw DbError(DbError::CannotOpen, QStringLiteral("the file is read-only."));
+    QSet<QString> cols;
+    {
+        Statement info(s->db_, QStringLiteral("PRAGMA table_info(Individual)"));
+        while (info.step()) {
+            const QString n = info.columnText(1);
+            cols.insert(n);
+            const int p = schema::columnPosition(n);
+            if (p >= 0)
+                s->present_[static_cast<size_t>(p)] = true;
+        }
+    }
+    if (hotJournal && looksTruncated(abs))
+        throw DbError(DbError::NotADatabase, damaged);
+    if (cols.isEmpty())
+        throw DbError(DbError::NotADatabase, QStringLiteral("it holds no table Individual."));
+    for (int p = 0; p < schema::ColumnCount; ++p) {
+        if (p == schema::Extra1 || p == schema::Extra2 || p == schema::Extra3 || p == schema::Extra4)
+            continue;
+        if (!cols.contains(schema::columnName(p)))
+            throw DbError(DbError::NotADatabase, QStringLiteral("the table Individual has no column %1.").arg(schema::columnName(p)));
+    }
+    execSql(s->db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    execSql(s->db_, QStringLiteral("PRAGMA synchronous=FULL"));
+    execSql(s->db_, QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // The report engine may be reading the file; a write waits for it instead of failing.
+    sqlite3_busy_timeout(s->db_, 10000);
+    // Older files may lack the lookup indexes; they are part of a usable family file.
+    {
+        Statement probe(s->db_, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'Individual%'"));
+        probe.step();
+        if (probe.columnInt(0) < static_cast<qint64>(schema::createIndexSql().size()))
+            s->buildIndexes();
+    }
+    s->prepare();
+    return s;
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::create(const QString& path, bool withIndexes)
+{
+    std::unique_ptr<SqliteStore> s(new SqliteStore);
+    s->connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    execSql(s->db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    execSql(s->db_, QStringLiteral("PRAGMA synchronous=FULL"));
+    execSql(s->db_, schema::createTableSql());
+    s->present_.fill(true);
+    if (withIndexes)
+        s->buildIndexes();
+    s->prepare();
+    return s;
+}
+
+SqliteStore::~SqliteStore() { close(); }
+
+void SqliteStore::prepare()
+{
+    QStringList cols, terms;
+    for (int i = 0; i < schema::ColumnCount; ++i)
+        cols << (present_[static_cast<size_t>(i)] ? schema::columnName(i) : QStringLiteral("NULL"));
+    selectRow_ = Statement(db_, QStringLiteral("SELECT %1 FROM Individual WHERE rowid = ?1").arg(cols.join(QLatin1Char(','))));
+    first_ = Statement(db_, QStringLiteral("SELECT rowid FROM Individual ORDER BY rowid LIMIT 1"));
+    next_ = Statement(db_, QStringLiteral("SELECT rowid FROM Individual WHERE rowid > ?1 ORDER BY rowid LIMIT 1"));
+    find_ = Statement(db_, QStringLiteral("SELECT rowid FROM Individual WHERE %1(Name) = %1(?1) ORDER BY rowid LIMIT 1")
+                               .arg(QLatin1String(schema::FoldFunction)));
+    count_ = Statement(db_, QStringLiteral("SELECT count(*) FROM Individual"));
+    before_ = Statement(db_, QStringLiteral("SELECT count(*) FROM Individual WHERE rowid < ?1"));
+    for (int c : schema::referenceColumns())
+        if (present_[static_cast<size_t>(c)])
+            terms << QStringLiteral("%1 = ?1").arg(schema::columnName(c));
+    // A foreign file read for a report may have no reference column at all.
+    const QString where = terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" OR "));
+    references_ = Statement(db_, QStringLiteral("SELECT rowid FROM Individual WHERE %1 ORDER BY rowid").arg(where));
+}
+
+void SqliteStore::close()
+{
+    if (!db_)
+        return;
+    if (!inTrans_)
+        endRead(); // only reads are open here
+    for (Statement* st : {&selectRow_, &first_, &next_, &find_, &count_, &before_, &references_, &bulkInsert_, &fetch_})
+        *st = Statement();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    inTrans_ = false;
+}
+
+void SqliteStore::beginRead()
+{
+    if (sqlite3_get_autocommit(db_))
+        execSql(db_, QStringLiteral("BEGIN"));
+}
+
+void SqliteStore::endRead()
+{
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SqliteStore::beginTransaction()
+{
+    if (inTrans_)
+        throw DbError(DbError::WriteFailed, QStringLiteral("A transaction is already open."));
+    // The read transaction kept between lookups holds no changes.
+    if (!sqlite3_get_autocommit(db_))
+        execSql(db_, QStringLiteral("COMMIT"));
+    execSql(db_, QStringLiteral("BEGIN IMMEDIATE"));
+    inTrans_ = true;
+}
+
+void SqliteStore::commitTransaction()
+{
+    // A transaction the engine has already rolled back stored nothing: that is no success.
+    if (sqlite3_get_autocommit(db_)) {
+        inTrans_ = false;
+        throw DbError(DbError::WriteFailed, QStringLiteral("The changes could not be stored."));
+    }
+    // A failed COMMIT leaves the transaction open for the caller's rollback.
+    execSql(db_, QStringLiteral("COMMIT"));
+    inTrans_ = false;
+}
+
+void SqliteStore::rollbackTransaction()
+{
+    inTrans_ = false;
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteStore::runWrite(Statement& st)
+{
+    // Inside the caller's transaction the write waits for its commit or rollback.
+    if (inTrans_) {
+        st.step();
+        st.reset();
+        return;
+    }
+    const bool inRead = !sqlite3_get_autocommit(db_);
+    try {
+        st.step();
+        st.reset();
+        if (inRead)
+            execSql(db_, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+RecordId SqliteStore::firstRecord()
+{
+    beginRead();
+    const RecordId id = first_.step() ? first_.columnInt(0) : 0;
+    first_.reset();
+    return id;
+}
+
+RecordId SqliteStore::nextRecord(RecordId after)
+{
+    beginRead();
+    next_.bindInt(1, after);
+    const RecordId id = next_.step() ? next_.columnInt(0) : 0;
+    next_.reset();
+    return id;
+}
+
+qint64 SqliteStore::recordCount()
+{
+    beginRead();
+    count_.step();
+    const qint64 n = count_.columnInt(0);
+    count_.reset();
+    return n;
+}
+
+qint64 SqliteStore::recordsBefore(RecordId id)
+{
+    beginRead();
+    before_.bindInt(1, id);
+    before_.step();
+    const qint64 n = before_.columnInt(0);
+    before_.reset();
+    return n;
+}
+
+RecordId SqliteStore::findName(const QString& name)
+{
+    beginRead();
+    find_.bindText(1, name);
+    const RecordId id = find_.step() ? find_.columnInt(0) : 0;
+    find_.reset();
+    return id;
+}
+
+bool SqliteStore::readRecord(RecordId id, RecordValues& out)
+{
+    beginRead();
+    selectRow_.bindInt(1, id);
+    const bool found = selectRow_.step();
+    if (found)
+        for (int i = 0; i < schema::ColumnCount; ++i)
+            out[static_cast<size_t>(i)] = readColumn(selectRow_, i, i);
+    selectRow_.reset();
+    return found;
+}
+
+QList<RecordId> SqliteStore::referencing(const QString& name)
+{
+    beginRead();
+    references_.bindText(1, name);
+    QList<RecordId> out;
+    while (references_.step())
+        out << references_.columnInt(0);
+    references_.reset();
+    return out;
+}
+
+void SqliteStore::forEachName(const std::function<void(QStringView)>& visit)
+{
+    Statement st(db_, QStringLiteral("SELECT Name FROM Individual ORDER BY rowid"));
+    while (st.step()) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st.get(), 0));
+        const int bytes = sqlite3_column_bytes16(st.get(), 0);
+        visit(text ? QStringView(text, bytes / 2) : QStringView());
+    }
+}
+
+void SqliteStore::bindValue(Statement& st, int i, int position, const QVariant& v)
+{
+    if (!v.isNull() && v.typeId() == QMetaType::QDate && schema::isDateColumn(position))
+        st.bindText(i, datetest::storage(v.toDate()));
+    else
+        st.bindValue(i, v);
+}
+
+RecordId SqliteStore::insertRecord(const QList<ColumnValue>& values)
+{
+    QStringList names, marks;
+    for (const ColumnValue& c : values) {
+        names << schema::columnName(c.position);
+        marks << QStringLiteral("?%1").arg(names.size());
+    }
+    Statement ins(db_, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(ins, i + 1, values[i].position, values[i].value);
+    runWrite(ins);
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void SqliteStore::updateRecord(RecordId id, const QList<ColumnValue>& values)
+{
+    if (values.isEmpty())
+        return;
+    QStringList sets;
+    for (int i = 0; i < values.size(); ++i)
+        sets << QStringLiteral("%1 = ?%2").arg(schema::columnName(values[i].position)).arg(i + 1);
+    Statement up(db_, QStringLiteral("UPDATE Individual SET %1 WHERE rowid = ?%2").arg(sets.join(QLatin1Char(','))).arg(values.size() + 1));
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(up, i + 1, values[i].position, values[i].value);
+    up.bindInt(static_cast<int>(values.size()) + 1, id);
+    runWrite(up);
+}
+
+void SqliteStore::deleteRecord(RecordId id)
+{
+    Statement del(db_, QStringLiteral("DELETE FROM Individual WHERE rowid = ?1"));
+    del.bindInt(1, id);
+    runWrite(del);
+}
+
+void SqliteStore::deleteAll()
+{
+    Statement all(db_, QStringLiteral("DELETE FROM Individual"));
+    runWrite(all);
+}
+
+// The SQL names only columns of our own schema that the file has, taken from the schema's
+// list by position; nothing a caller passes in is ever part of SQL text.
+QString SqliteStore::selectList(const QList<int>& positions) const
+{
+    QString cols = QStringLiteral("rowid");
+    for (int p : positions)
+        cols += QStringLiteral(", ")
+                + (p >= 0 && p < schema::ColumnCount && present_[static_cast<size_t>(p)] ? QLatin1Char('"') + schema::columnName(p) + QLatin1Char('"')
+                                                                                        : QStringLiteral("NULL"));
+    return cols;
+}
+
+void SqliteStore::scan(const QList<int>& positions, const std::function<void(const StoredRow&)>& visit)
+{
+    beginRead();
+    Statement st(db_, QStringLiteral("SELECT ") + selectList(positions) + QStringLiteral(" FROM Individual ORDER BY rowid"));
+    StoredRow row;
+    row.cells.resize(static_cast<size_t>(positions.size()));
+    sqlite3_stmt* s = st.get();
+    while (st.step()) {
+        row.id = sqlite3_column_int64(s, 0);
+        for (int i = 0; i < positions.size(); ++i)
+            row.cells[static_cast<size_t>(i)] = cellBytes(s, i + 1);
+        visit(row);
+    }
+}
+
+bool SqliteStore::fetch(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit)
+{
+    beginRead();
+    // A report fetches every record it prints with the same columns: one statement for all.
+    if (!fetch_.valid() || positions != fetchPositions_) {
+        fetch_ = Statement(db_, QStringLiteral("SELECT ") + selectList(positions) + QStringLiteral(" FROM Individual WHERE rowid = ?1"));
+        fetchPositions_ = positions;
+    }
+    fetch_.bindInt(1, id);
+    bool found = false;
+    try {
+        found = fetch_.step();
+        if (found) {
+            fetchRow_.id = id;
+            fetchRow_.cells.resize(static_cast<size_t>(positions.size()));
+            for (int i = 0; i < positions.size(); ++i)
+                fetchRow_.cells[static_cast<size_t>(i)] = cellBytes(fetch_.get(), i + 1);
+            visit(fetchRow_);
+        }
+    } catch (...) {
+        fetch_.reset();
+        throw;
+    }
+    fetch_.reset();
+    return found;
+}
+
+void SqliteStore::beginBulkLoad()
+{
+    endRead();
+    // The new file is thrown away on any failure, so it needs no journal, and it is synced
+    // once, whole, when the load is done.
+    execSql(db_, QStringLiteral("PRAGMA journal_mode=OFF"));
+    execSql(db_, QStringLiteral("PRAGMA synchronous=OFF"));
+    execSql(db_, QStringLiteral("PRAGMA cache_size=-262144"));
+    execSql(db_, QStringLiteral("PRAGMA temp_store=MEMORY"));
+    execSql(db_, QStringLiteral("PRAGMA threads=4")); // the index builds sort in parallel
+    QStringList cols, marks;
+    for (int i = 0; i < schema::ColumnCount; ++i) {
+        cols << schema::columnName(i);
+        marks << QStringLiteral("?%1").arg(i + 1);
+    }
+    bulkInsert_ = Statement(db_, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    execSql(db_, QStringLiteral("BEGIN"));
+}
+
+void SqliteStore::bulkInsert(const NewRow& row)
+{
+    try {
+        for (int i = 0; i < row.count(); ++i) {
+            const NewRow::Cell& c = row.cell(i);
+            // Empty text is bound as empty text, never as NULL: the two differ in the file.
+            bulkInsert_.bindUtf8(c.position + 1, row.bytes(c), c.len);
+        }
+        bulkInsert_.exec();
+    } catch (...) {
+        bulkInsert_.reset();
+        throw;
+    }
+}
+
+void SqliteStore::finishBulkLoad()
+{
+    bulkInsert_ = Statement();
+    execSql(db_, QStringLiteral("COMMIT"));
+    buildIndexes();
+    // Back to the settings of every family file, for whoever writes it next on this connection.
+    execSql(db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    execSql(db_, QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+void SqliteStore::buildIndexes()
+{
+    endRead();
+    execSql(db_, QStringLiteral("BEGIN"));
+    try {
+        for (const QString& sql : schema::createIndexSql())
+            execSql(db_, sql);
+        execSql(db_, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+sqlite3* sqliteHandle(const Database& db) { return static_cast<SqliteStore&>(db.store()).handle(); }
