@@ -163,6 +163,16 @@ std::vector<ReportLayout::Line> ReportLayout::block(const ReportRecord& record) 
     return out;
 }
 
+const std::vector<ReportLayout::Line>& ReportLayout::blockAt(qsizetype index)
+{
+    if (index != keptIndex_) {
+        keptIndex_ = -1;
+        kept_ = block(run_.source.fetch(run_.records[static_cast<size_t>(index)]));
+        keptIndex_ = index;
+    }
+    return kept_;
+}
+
 void ReportLayout::measure(const std::function<void(qsizetype, qsizetype)>& progress)
 {
     starts_.clear();
@@ -172,7 +182,7 @@ void ReportLayout::measure(const std::function<void(qsizetype, qsizetype)>& prog
     for (qsizetype i = 0; i < n; ++i) {
         if (progress && i % 500 == 0)
             progress(i, n);
-        const int lines = static_cast<int>(block(run_.source.fetch(run_.records[static_cast<size_t>(i)])).size());
+        const int lines = static_cast<int>(blockAt(i).size());
         const qreal h = lines * line_;
         const bool pageEmpty = starts_.back().record == i && starts_.back().line == 0;
         if (y + h > bodyBottom_ && !pageEmpty && h <= bodyBottom_ - bodyTop_) {
@@ -256,7 +266,7 @@ void ReportLayout::paintPage(PageCanvas& p, int index)
     Position at = starts_[static_cast<size_t>(index)];
     qreal y = bodyTop_;
     while (at < end) {
-        const std::vector<Line> lines = block(run_.source.fetch(run_.records[static_cast<size_t>(at.record)]));
+        const std::vector<Line>& lines = blockAt(at.record);
         for (int l = at.line; l < static_cast<int>(lines.size()) && Position{at.record, l} < end; ++l) {
             drawLine(p, lines[static_cast<size_t>(l)], y);
             y += line_;

@@ -48,6 +48,9 @@ private:
     };
 
     std::vector<Line> block(const ReportRecord& record) const;
+    // The block of record `index` of the report. The last one is kept: a record that runs
+    // over many pages is fetched and broken into lines once, not again for each page.
+    const std::vector<Line>& blockAt(qsizetype index);
     void addCell(std::vector<Line>& lines, qreal x, qreal width, const QString& label, const QString& text,
                  const TemplateField& field) const;
     void paintFrame(PageCanvas& c, int index);
@@ -62,4 +65,6 @@ private:
     qreal line_, bodyTop_, bodyBottom_, blockGap_;
     std::vector<qreal> columnX_, columnWidth_;
     std::vector<Position> starts_;
+    qsizetype keptIndex_ = -1;
+    std::vector<Line> kept_;
 };
