@@ -114,7 +114,7 @@ void frmMain::mnuClear_Click()
     if (keepUnsavedNewFamily(*this))
         return;
     state_.closeFamily();
-    const QString workFile = ProgramFile(kWorkFileName);
+    const QString workFile = WorkFile(kWorkFileName);
     const QString problem = FileInUse(workFile)
                                 ? QStringLiteral("%1 is open in another program.").arg(native(workFile))
                                 : copyWithWaitCursor(ProgramFile(kTemplateName), workFile);
@@ -232,7 +232,7 @@ void frmMain::mnuExit_Click()
     if (unsavedNewFamilyOpen(*this)) {
         if (rs().RecordCount() == 0) {
             state_.closeFamily();
-            const QString workFile = ProgramFile(kWorkFileName);
+            const QString workFile = WorkFile(kWorkFileName);
             // Another program's new family in the same folder is not ours to delete.
             if (!FileInUse(workFile))
                 QFile::remove(workFile);

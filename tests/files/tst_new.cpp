@@ -5,6 +5,7 @@
 #include "db/Database.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 class TestNew : public QObject {
@@ -12,10 +13,12 @@ class TestNew : public QObject {
     QTemporaryDir dir_;
     QuietDialogs quiet_;
 
-    static QString workFile() { return ProgramFile(QStringLiteral("Untitled.mdb")); }
+    static QString workFile() { return WorkFile(QStringLiteral("Untitled.mdb")); }
+    static QString dataDir() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
     static QString templateFile() { return ProgramFile(QStringLiteral("Linearytemp.dbf")); }
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() { commondialog_test::clear(); msgbox_test::clear(); }
 
     void startsEmpty_data()
@@ -61,8 +64,9 @@ private slots:
                                           << QStringLiteral("No such file or directory");
         QTest::newRow("work file in use") << QStringLiteral("work file in use") << QStringLiteral("work file")
                                           << QStringLiteral("is open in another program");
-        QTest::newRow("program folder read-only") << QStringLiteral("program folder read-only")
-                                                  << QStringLiteral("work file") << QStringLiteral("Permission denied");
+        // A read-only program folder sends the work file to the data folder: both read-only.
+        QTest::newRow("program and data folders read-only") << QStringLiteral("program folder read-only")
+                                                            << QStringLiteral("work file") << QStringLiteral("Permission denied");
         QTest::newRow("template no family file") << QStringLiteral("template no family file") << QString() << QString();
     }
 
@@ -84,7 +88,9 @@ private slots:
             WriteFamilyFile(workFile(), family({QStringLiteral("Kim Else")}));
             other = Database::OpenDatabase(workFile());
         } else if (problem == QLatin1String("program folder read-only")) {
-            QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            QDir().mkpath(dataDir());
+            for (const QString& d : {program.path(), dataDir()})
+                QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
             modes = std::make_unique<FileModesApply>();
             if (!modes->works())
                 QSKIP("running as root and the file-mode override could not be dropped");
@@ -93,14 +99,16 @@ private slots:
             f.open(QIODevice::WriteOnly);
             f.write("not a family file");
         }
-        const QByteArray workBefore = bytesOf(workFile());
+        const QString work = workFile(); // where New puts it, while the folders are as set above
+        const QByteArray workBefore = bytesOf(work);
 
         MainWindow m;
         m.open(named);
         msgbox_test::clear();
         m.w.mnuClear_Click();
         modes.reset();
-        QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const QString& d : {program.path(), dataDir()})
+            QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         QCOMPARE(prompts().size(), 1);
         const QString text = prompts().constFirst();
@@ -109,7 +117,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(workFile()));
         } else {
             QVERIFY2(text.startsWith(QStringLiteral("Can't make a new family database.")), qPrintable(text));
-            const QString file = fileAtFault == QLatin1String("template") ? templateFile() : workFile();
+            const QString file = fileAtFault == QLatin1String("template") ? templateFile() : work;
             QVERIFY2(text.contains(QDir::toNativeSeparators(file)), qPrintable(text));
             QVERIFY2(text.contains(reason), qPrintable(text));
             QCOMPARE(msgbox_test::shown().constFirst().buttons, MsgButtons::OK);

@@ -33,4 +33,7 @@ cd "$work"
 "$prefix/bin/lineary-cli" import "$sample" family.mdb >/dev/null
 "$prefix/bin/lineary-cli" list family.mdb | grep -qx 'William Shakespeare' || fail "the imported family lacks William Shakespeare"
 "$prefix/bin/lineary-cli" show family.mdb 'william shakespeare' | grep -q 'Stratford' || fail "show did not find the record"
+# The report reads its template from share/lineary, as the installed program finds it.
+"$prefix/bin/lineary-cli" report detailed family.mdb -o family.pdf >/dev/null
+head -c 5 family.pdf | grep -q '%PDF-' || fail "the installed lineary-cli wrote no report"
 echo "check-install: the install under $prefix works"
