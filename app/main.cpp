@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/OpenAtStart.h"
 #include "app/frmMain.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     AppState state;
     frmMain w(state);
     w.show();
+    OpenFamilyFromArguments(w, app.arguments());
     const int rc = app.exec();
     state.closeFamily();
     return rc;
