@@ -51,8 +51,10 @@ void Recordset::resync()
     if (id) {
         try {
             load(id);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             clearCurrent(); // added inside the transaction: gone again
+            if (e.number() != DbError::RecordDeleted)
+                current_ = unread_ = id;
         }
     }
 }
@@ -81,11 +83,14 @@ void Recordset::requireCurrent() const
     requireOpen();
     if (current_ == 0)
         noCurrent();
+    if (unread_)
+        const_cast<Recordset*>(this)->load(unread_);
 }
 
 void Recordset::clearCurrent()
 {
     current_ = 0;
+    unread_ = 0;
     position_ = -1;
     values_.fill(QVariant());
 }
@@ -97,6 +102,7 @@ void Recordset::load(RecordId id)
         throw DbError(DbError::RecordDeleted, QStringLiteral("Record is deleted."));
     values_ = std::move(values);
     current_ = id;
+    unread_ = 0;
     deletedAt_ = 0;
     eof_ = false;
 }
@@ -329,7 +335,14 @@ void Recordset::setBookmark(const QVariant& bookmark)
     if (!ok || id <= 0)
         throw DbError(DbError::RecordDeleted, QStringLiteral("Not a valid bookmark."));
     mode_ = Mode::None;
-    load(id);
+    try {
+        load(id);
+    } catch (const DbError& e) {
+        // While the file waits for its journal, the record is read once it can be.
+        if (!unread_ || e.number() == DbError::RecordDeleted)
+            throw;
+        current_ = unread_ = id;
+    }
     position_ = -1;
 }
 

@@ -84,6 +84,9 @@ private:
     Database* db_;
     ColumnSet present_{};
     RecordId current_ = 0;    // the current record, 0 when none
+    // The current record, not read yet: a rollback that a failing disk cut short leaves the
+    // file unreadable until its journal is played back, and the record is read on first use.
+    mutable RecordId unread_ = 0;
     RecordId deletedAt_ = 0;  // a record just deleted, from where MoveNext goes on
     bool eof_ = true;
     mutable qint64 position_ = -1;  // cached AbsolutePosition, -1 when not yet known

@@ -5,11 +5,16 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
-#include "family/ReferenceRemoval.h"
+#include "family/Children.h"
+#include "family/Individuals.h"
+#include "family/Parents.h"
 #include "family/RelationGroups.h"
+#include "family/Siblings.h"
+#include "family/Spouses.h"
 
 #include <QFile>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 
@@ -22,7 +27,7 @@ constexpr int kMost = 150;  // above this it deletes more than it adds
 
 class Stream {
 public:
-    Stream(Database& db, Recordset& rs, std::uint32_t seed) : db_(db), rs_(rs), rng_(seed), seed_(seed) {}
+    Stream(Database& db, Recordset& rs, std::uint32_t seed) : store_{db, rs}, rs_(rs), rng_(seed), seed_(seed) {}
 
     void step()
     {
@@ -32,14 +37,20 @@ public:
             addIndividual();
         else if (n > kMost && roll < 50)
             deleteIndividual();
-        else if (roll < 10)
+        else if (roll < 8)
             addIndividual();
-        else if (roll < 45)
-            editFields();
-        else if (roll < 60)
+        else if (roll < 30)
+            editField();
+        else if (roll < 40)
+            addParents();
+        else if (roll < 52)
+            addSibling();
+        else if (roll < 66)
             addChild();
-        else if (roll < 75)
+        else if (roll < 78)
             addSpouse();
+        else if (roll < 84)
+            editPeriod();
         else
             deleteIndividual();
     }
@@ -58,10 +69,12 @@ private:
         return QStringLiteral("%1/%2/%3").arg(1 + pick(12)).arg(1 + pick(28)).arg(1800 + pick(225));
     }
 
+    std::optional<QDate> someDateOrNone() { return pick(3) == 0 ? std::nullopt : datetest::parse(someDate()); }
+
     QString someText()
     {
         // Now and then long enough to spill over a page, and now and then in several lines.
-        const int len = pick(10) == 0 ? 1000 + pick(4000) : pick(80);
+        const int len = pick(10) == 0 ? 1000 + pick(4000) : 1 + pick(80);
         QString t;
         t.reserve(len);
         for (int i = 0; i < len; ++i)
@@ -69,7 +82,14 @@ private:
         return t;
     }
 
-    // Makes a record picked at random current; false on an empty family.
+    familyops::AskSex someSex()
+    {
+        const int answer = pick(3);
+        return [answer] { return answer == 0 ? QString() : answer == 1 ? QStringLiteral("Male") : QStringLiteral("Female"); };
+    }
+
+    // Makes a record picked at random current, as the user shows somebody; false on an
+    // empty family.
     bool goToRandom()
     {
         const qint64 n = rs_.RecordCount();
@@ -81,128 +101,166 @@ private:
         return rs_.hasCurrent();
     }
 
+    // The name of somebody picked at random; the current record stays current.
+    QString someoneElse()
+    {
+        const QVariant here = rs_.Bookmark();
+        const QString name = goToRandom() ? text(schema::Name) : QString();
+        rs_.setBookmark(here);
+        return name;
+    }
+
     QString text(int col) const
     {
         const QVariant v = rs_.field(col);
         return v.isNull() ? QString() : v.toString();
     }
 
-    // The first free slot of a group (first column, size), or 0 when the group is full.
-    int freeSlot(int first, int size) const
+    // The parent list as the main window fills it: no lines, or the father and the mother.
+    QStringList parentLines() const
     {
-        for (int k = 0; k < size; ++k)
-            if (rs_.field(first + k).isNull())
-                return first + k;
-        return 0;
+        if (rs_.field(schema::Father).isNull() && rs_.field(schema::Mother).isNull())
+            return {};
+        return {text(schema::Father), text(schema::Mother)};
     }
+
+    QStringList periodLines() const
+    {
+        QStringList lines;
+        for (int k = 1; k <= schema::MaxSpouses && !rs_.field(schema::spouseColumn(k)).isNull(); ++k)
+            lines << familyops::PeriodLine(rs_.field(schema::marriageStartColumn(k)), rs_.field(schema::marriageEndColumn(k)));
+        return lines;
+    }
+
+    QString sexOrNothing() const { return text(schema::Sex); }
 
     void addIndividual()
     {
         const QString name = newName();
-        if (FindIndividual(rs_, name))
+        if (rs_.RecordCount() > 0 && FindIndividual(rs_, name))
             return;
-        rs_.AddNew();
-        rs_.setField(schema::Name, name);
-        rs_.setField(schema::Sex, pick(2) ? QStringLiteral("Male") : QStringLiteral("Female"));
-        rs_.setField(schema::BirthDay, someDate());
-        rs_.setField(schema::BornPlace, someText().left(30));
-        rs_.Update();
+        familyops::AddIndividual(store_, name, someSex());
     }
 
-    void editFields()
+    // One of the six boxes of the main window, left with a new text.
+    void editField()
     {
         if (!goToRandom())
             return;
-        rs_.Edit();
-        rs_.setField(schema::Remark, pick(5) == 0 ? QVariant() : QVariant(someText()));
-        if (pick(2))
-            rs_.setField(schema::DeathDay, someDate());
-        if (pick(2))
-            rs_.setField(schema::DeadPlace, someText().left(30));
-        if (pick(3) == 0)
-            rs_.setField(schema::Sex, pick(2) ? QStringLiteral("Male") : QStringLiteral("Female"));
-        rs_.Update();
+        switch (pick(6)) {
+        case 0:
+            familyops::EditOwnField(store_, schema::Remark, someText());
+            break;
+        case 1:
+            familyops::EditOwnField(store_, schema::BirthDay, someDate());
+            break;
+        case 2:
+            familyops::EditOwnField(store_, schema::DeathDay, someDate());
+            break;
+        case 3:
+            familyops::EditOwnField(store_, schema::BornPlace, someText().left(30));
+            break;
+        case 4:
+            familyops::EditOwnField(store_, schema::DeadPlace, someText().left(30));
+            break;
+        default:
+            familyops::EditOwnField(store_, schema::Sex,
+                                    text(schema::Sex) == QLatin1String("Male") ? QStringLiteral("Female") : QStringLiteral("Male"));
+            break;
+        }
     }
 
-    // The parent's record first, then the child's, then the brothers' and sisters'.
+    // A new or known father, and a new mother or none.
+    void addParents()
+    {
+        if (!goToRandom())
+            return;
+        const QStringList parents = parentLines();
+        if (!familyops::LineOf(parents, 0).isEmpty() || !familyops::LineOf(parents, 1).isEmpty())
+            return;
+        const QString individual = text(schema::Name);
+        QString father = pick(3) == 0 ? someoneElse() : newName();
+        if (father == individual)
+            father = newName();
+        const QString mother = pick(4) == 0 ? QString() : newName();
+        familyops::AddParents(store_, {.individual = individual, .father = father, .mother = mother,
+                                       .siblings = GroupNames(rs_, SiblingSlots)});
+    }
+
+    void addSibling()
+    {
+        if (!goToRandom())
+            return;
+        QStringList siblings = GroupNames(rs_, SiblingSlots);
+        if (siblings.size() >= schema::MaxSiblings)
+            return;
+        siblings << newName();
+        familyops::AddSibling(store_, {.individual = text(schema::Name), .siblings = siblings, .parents = parentLines()},
+                              someSex());
+    }
+
+    // A child with no other parent, a new one, or somebody of the family.
     void addChild()
     {
         if (!goToRandom())
             return;
-        if (freeSlot(schema::childColumn(1), schema::MaxChildren) == 0)
+        QStringList children = GroupNames(rs_, ChildSlots);
+        if (children.size() >= schema::MaxChildren)
             return;
-        const QString parent = text(schema::Name);
-        const bool father = text(schema::Sex) == QLatin1String("Male");
-        QStringList others;
-        for (int c = schema::childColumn(1); c < schema::childColumn(1) + schema::MaxChildren && !rs_.field(c).isNull(); ++c)
-            others << text(c);
-        const QString child = newName();
-
-        AddToGroup(rs_, ChildSlots, child, WhenListed::EndsWalk);
-
-        rs_.AddNew();
-        rs_.setField(schema::Name, child);
-        rs_.setField(schema::Sex, pick(2) ? QStringLiteral("Male") : QStringLiteral("Female"));
-        rs_.setField(father ? schema::Father : schema::Mother, parent);
-        for (int k = 0; k < others.size() && k < schema::MaxSiblings; ++k)
-            rs_.setField(schema::siblingColumn(k + 1), others[k]);
-        rs_.setField(schema::BirthDay, someDate());
-        rs_.Update();
-
-        for (const QString& o : others)
-            if (FindIndividual(rs_, o))
-                AddToGroup(rs_, SiblingSlots, child, WhenListed::EndsWalk);
+        children << newName();
+        const int kind = pick(3);
+        const QString other = kind == 0 ? QString() : kind == 1 ? newName() : someoneElse();
+        familyops::AddChild(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(),
+                                     .children = children, .otherParent = other},
+                            someSex());
     }
 
+    // A new spouse, or somebody of the family not yet listed.
     void addSpouse()
     {
         if (!goToRandom())
             return;
-        const int slot = freeSlot(schema::spouseColumn(1), schema::MaxSpouses);
-        if (slot == 0)
+        QStringList spouses = GroupNames(rs_, SpouseSlots);
+        if (spouses.size() >= schema::MaxSpouses)
             return;
-        const int k = slot - schema::spouseColumn(1) + 1;
-        const QString person = text(schema::Name);
-        const bool male = text(schema::Sex) == QLatin1String("Male");
-        const QString spouse = newName();
-        const QString start = datetest::display(*datetest::parse(someDate()));
-        const QVariant end = pick(2) ? QVariant(datetest::display(*datetest::parse(someDate()))) : QVariant();
-
-        rs_.Edit();
-        rs_.setField(slot, spouse);
-        rs_.setField(schema::marriageStartColumn(k), start);
-        rs_.setField(schema::marriageEndColumn(k), end);
-        rs_.Update();
-
-        rs_.AddNew();
-        rs_.setField(schema::Name, spouse);
-        rs_.setField(schema::Sex, male ? QStringLiteral("Female") : QStringLiteral("Male"));
-        rs_.setField(schema::spouseColumn(1), person);
-        rs_.setField(schema::marriageStartColumn(1), start);
-        rs_.setField(schema::marriageEndColumn(1), end);
-        rs_.Update();
+        QString spouse = pick(3) == 0 ? someoneElse() : newName();
+        if (spouses.contains(spouse) || spouse == text(schema::Name))
+            spouse = newName();
+        const auto start = someDateOrNone(), end = someDateOrNone();
+        QStringList periods = periodLines();
+        spouses << spouse;
+        periods << familyops::PeriodLine(start ? QVariant(*start) : QVariant(), end ? QVariant(*end) : QVariant());
+        familyops::StoreMarriage(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(),
+                                          .spouses = spouses, .periods = periods, .spouse = spouse,
+                                          .start = start, .end = end});
     }
 
-    // The record and every reference to it in one transaction, as the delete command does.
+    // A new period for one of the listed spouses.
+    void editPeriod()
+    {
+        if (!goToRandom())
+            return;
+        const QStringList spouses = GroupNames(rs_, SpouseSlots);
+        if (spouses.isEmpty())
+            return;
+        const int row = pick(int(spouses.size()));
+        const auto start = datetest::parse(someDate());
+        const auto end = someDateOrNone();
+        QStringList periods = periodLines();
+        periods[row] = familyops::PeriodLine(QVariant(*start), end ? QVariant(*end) : QVariant());
+        familyops::StoreMarriage(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(),
+                                          .spouses = spouses, .periods = periods, .spouse = spouses[row],
+                                          .start = start, .end = end});
+    }
+
     void deleteIndividual()
     {
         if (!goToRandom())
             return;
-        const QString name = text(schema::Name);
-        db_.BeginTrans();
-        try {
-            rs_.Delete();
-            rs_.MoveFirst();
-            if (rs_.RecordCount() > 0)
-                RemoveNameReferences(rs_, name);
-            db_.CommitTrans();
-        } catch (...) {
-            db_.Rollback();
-            throw;
-        }
+        familyops::DeleteIndividual(store_, text(schema::Name));
     }
 
-    Database& db_;
+    familyops::Store store_;
     Recordset& rs_;
     std::mt19937 rng_;
     std::uint32_t seed_;

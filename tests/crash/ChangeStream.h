@@ -1,9 +1,8 @@
 #pragma once
-// An endless, repeatable stream of the changes the program makes to a family: new
-// individuals, edits of their own fields, children and spouses written on both sides,
-// deletions with the removal of the name from every record that held it. The relation
-// walks and the reference removal are the program's own (AddToGroup,
-// RemoveNameReferences), and a deletion is one transaction as DeleteIndividual makes it.
+// An endless, repeatable stream of the commands the user gives a family, made by the
+// program's own family operations: new individuals, edits of their own fields, parents,
+// brothers and sisters, children, spouses and marriage periods, deletions with the removal
+// of the name from every record that held it. Each command is one transaction.
 // The same seed on the same file makes the same changes, so a killed run can be replayed.
 #include <QString>
 #include <QStringList>

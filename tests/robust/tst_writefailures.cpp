@@ -1,4 +1,5 @@
-// A write or sync that fails in the middle of a change (a full disk, a pulled USB stick):
+// A write or sync that fails in the middle of a change or a family command (a full disk, a
+// pulled USB stick):
 // the change is refused with the store's text, the record stays as it was before the
 // change, the program can go on once the disk works again, and the file reopens intact
 // with every earlier change.
@@ -8,6 +9,11 @@
 #include "db/Recordset.h"
 #include "db/Schema.h"
 #include "db/sqlite/SqliteStore.h"
+#include "family/Children.h"
+#include "family/Individuals.h"
+#include "family/Parents.h"
+#include "family/Siblings.h"
+#include "family/Spouses.h"
 #include "tests/robust/FaultVfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,7 +22,8 @@
 
 namespace {
 
-enum class Command { Edit, Add, Delete };
+// The store's own operations, then the family commands as the windows give them.
+enum class Command { Edit, Add, Delete, Individual, Parents, Sibling, Child, Spouse, Period, DeleteWithReferences };
 
 const QStringList kStoreTexts{QStringLiteral("Database or disk is full."), QStringLiteral("Disk I/O error.")};
 
@@ -84,9 +91,18 @@ void makeFamily(const QString& path)
     rs->Update();
 }
 
-// The command whose writes the table walks over; John Smith is current before it.
-void runCommand(Recordset& rs, Command c)
+familyops::AskSex answer(const char* sex)
 {
+    return [sex] { return QString::fromLatin1(sex); };
+}
+
+QString period(QDate start, QDate end) { return familyops::PeriodLine(start, end.isValid() ? QVariant(end) : QVariant()); }
+
+// The command whose writes the table walks over; John Smith is current before it.
+void runCommand(Database& db, Recordset& rs, Command c)
+{
+    const familyops::Store store{db, rs};
+    const QString john = QStringLiteral("John Smith");
     switch (c) {
     case Command::Edit:
         rs.Edit();
@@ -102,6 +118,39 @@ void runCommand(Recordset& rs, Command c)
         break;
     case Command::Delete:
         rs.Delete();
+        break;
+    case Command::Individual:
+        familyops::AddIndividual(store, QStringLiteral("New Person"), answer("Female"));
+        break;
+    case Command::Parents:
+        familyops::AddParents(store, {.individual = john, .father = QStringLiteral("Old Smith"),
+                                      .mother = QStringLiteral("Eve Brown"), .siblings = {QStringLiteral("Tom Smith")}});
+        break;
+    case Command::Sibling:
+        familyops::AddSibling(store, {.individual = john, .siblings = {QStringLiteral("Bob Smith")}, .parents = {}},
+                              answer("Male"));
+        break;
+    case Command::Child:
+        familyops::AddChild(store, {.individual = john, .individualSex = QStringLiteral("Male"),
+                                    .children = {QStringLiteral("Ann Smith"), QStringLiteral("Kid Smith")},
+                                    .otherParent = QStringLiteral("Mary Smith")},
+                            answer("Female"));
+        break;
+    case Command::Spouse:
+        familyops::StoreMarriage(store, {.individual = john, .individualSex = QStringLiteral("Male"),
+                                         .spouses = {QStringLiteral("Mary Smith"), QStringLiteral("Eve Brown")},
+                                         .periods = {QString(), period(QDate(1990, 10, 1), {})},
+                                         .spouse = QStringLiteral("Eve Brown"), .start = QDate(1990, 10, 1), .end = {}});
+        break;
+    case Command::Period:
+        familyops::StoreMarriage(store, {.individual = john, .individualSex = QStringLiteral("Male"),
+                                         .spouses = {QStringLiteral("Mary Smith")},
+                                         .periods = {period(QDate(1970, 5, 1), QDate(1999, 12, 31))},
+                                         .spouse = QStringLiteral("Mary Smith"), .start = QDate(1970, 5, 1),
+                                         .end = QDate(1999, 12, 31)});
+        break;
+    case Command::DeleteWithReferences:
+        familyops::DeleteIndividual(store, QStringLiteral("Mary Smith"));
         break;
     }
 }
@@ -121,7 +170,7 @@ Counts measure(Command c)
     auto rs = db->OpenRecordset(QStringLiteral("Individual"));
     FindIndividual(*rs, QStringLiteral("John Smith"));
     faultvfs::reset();
-    runCommand(*rs, c);
+    runCommand(*db, *rs, c);
     const Counts n{faultvfs::count(faultvfs::Op::Write), faultvfs::count(faultvfs::Op::Sync)};
     rs->Close();
     db->Close();
@@ -154,7 +203,10 @@ void tst_writefailures::failedWriteLeavesRecordAndFile_data()
     QTest::addColumn<bool>("closeFailing");
 
     const std::pair<Command, const char*> commands[] = {
-        {Command::Edit, "edit"}, {Command::Add, "add"}, {Command::Delete, "delete"}};
+        {Command::Edit, "edit"}, {Command::Add, "add"}, {Command::Delete, "delete"},
+        {Command::Individual, "individual"}, {Command::Parents, "parents"}, {Command::Sibling, "sibling"},
+        {Command::Child, "child"}, {Command::Spouse, "spouse"}, {Command::Period, "period"},
+        {Command::DeleteWithReferences, "delete with references"}};
     for (const auto& [c, cname] : commands) {
         const Counts counts = measure(c);
         QVERIFY2(counts.writes >= 2 && counts.syncs >= 2, cname); // journal and file, both synced
@@ -198,7 +250,7 @@ void tst_writefailures::failedWriteLeavesRecordAndFile()
     faultvfs::failAt(faultvfs::Op(op), n, sticky);
     QString text;
     try {
-        runCommand(*rs, c);
+        runCommand(*db, *rs, c);
     } catch (const DbError& e) {
         text = e.text();
     }
