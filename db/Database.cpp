@@ -37,7 +37,16 @@ void Database::attach(std::unique_ptr<RecordStore> store)
             present_ << schema::columnName(p);
 }
 
-std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
+std::unique_ptr<Database> Database::OpenDatabase(const QString& path) { return OpenDatabase(path, OpenOptions{}); }
+
+std::unique_ptr<Database> Database::OpenReadOnly(const QString& path)
+{
+    OpenOptions reading;
+    reading.readOnly = true;
+    return OpenDatabase(path, reading);
+}
+
+std::unique_ptr<Database> Database::OpenDatabase(const QString& path, const OpenOptions& options)
 {
     const QFileInfo fi(path);
     if (!fi.exists())
@@ -47,9 +56,12 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
 
     std::unique_ptr<Database> d(new Database);
     d->path_ = fi.absoluteFilePath();
+    const bool readOnly = options.readOnly;
 
-    // Every command writes, so a file that cannot be written is refused up front.
-    switch (d->lock_.take(d->path_, FileLock::Access::ReadWrite)) {
+    // The program writes, so a file it cannot write is refused up front; a reader needs
+    // neither write access to the file nor to its folder (a CD, a write-protected stick).
+    // Readers share the lock with each other, never with the program that changes the file.
+    switch (d->lock_.take(d->path_, readOnly ? FileLock::Access::SharedRead : FileLock::Access::ReadWrite)) {
     case FileLock::Result::Taken:
         break;
     case FileLock::Result::Held:
@@ -57,10 +69,12 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
     case FileLock::Result::Missing:
         throw DbError(DbError::FileNotFound, cantOpen(path, QStringLiteral("the file does not exist.")));
     case FileLock::Result::NoAccess:
-        throw DbError(DbError::CannotOpen, cantOpen(path, QStringLiteral("the file cannot be read and written.")));
+        throw DbError(DbError::CannotOpen, cantOpen(path, readOnly ? QStringLiteral("the file cannot be read.")
+                                                                   : QStringLiteral("the file cannot be read and written.")));
     }
     try {
-        d->attach(recordstore::open(d->path_, recordstore::Access::ReadWrite));
+        d->attach(recordstore::open(d->path_, readOnly ? recordstore::Access::Read : recordstore::Access::ReadWrite,
+                                    options.indexProgress));
     } catch (const DbError& e) {
         throw DbError(e.number(), cantOpen(path, e.text()));
     }

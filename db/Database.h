@@ -4,9 +4,11 @@
 // A family file is open in one program at a time: the open family holds the file's
 // lock (db/FileLock.h), which a second program's OpenDatabase meets.
 #include "db/FileLock.h"
+#include "db/RecordStore.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,11 +17,26 @@ class Recordset;
 
 class Database {
 public:
-    // Opens an existing family file for reading and writing. Throws DbError when the
-    // file is missing, unreadable or read-only, no family file, truncated, lacks the
-    // table Individual or its columns, or is open in another program. Nothing is
-    // written to a file that is refused.
+    struct OpenOptions {
+        // For commands that only read: the file is opened read-only and never changed (no
+        // journal mode set, no index built), may lie on a read-only medium, and may be open
+        // in other such readers at the same time, though not in the program.
+        bool readOnly = false;
+        // Told how far the build of missing indexes at open got; answering false cancels
+        // the open (DbError Cancelled) and leaves the file as it was.
+        IndexProgress indexProgress;
+    };
+
+    // Opens an existing family file, for reading and writing unless `options` say
+    // read-only. Throws DbError when the file is missing, unreadable or (for writing)
+    // read-only, no family file, truncated, lacks the table Individual or its columns,
+    // carries anything that would run (a trigger, a view, a virtual table, a computing
+    // index or column), or is open in another program. Nothing is written to a file that
+    // is refused.
+    static std::unique_ptr<Database> OpenDatabase(const QString& path, const OpenOptions& options);
     static std::unique_ptr<Database> OpenDatabase(const QString& path);
+    // For the commands that only read (OpenOptions::readOnly).
+    static std::unique_ptr<Database> OpenReadOnly(const QString& path);
     // Creates a new, empty family file (the file must not exist). With withIndexes false
     // the caller bulk-loads first (store().beginBulkLoad ...), which is many times faster.
     static std::unique_ptr<Database> CreateDatabase(const QString& path, bool withIndexes = true);

@@ -21,6 +21,8 @@ public:
     static constexpr int UnknownField = 3265;
     static constexpr int WriteFailed = 3197;
     static constexpr int Closed = 3420;
+    static constexpr int Cancelled = 3059;
+    static constexpr int SchemaRefused = 3712; // the file carries something that would run
 
 private:
     int number_;

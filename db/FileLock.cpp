@@ -35,7 +35,7 @@ FileLock::Result FileLock::take(const QString& path, Access access)
         const int fd = ::open(native.constData(), flags);
         if (fd < 0)
             return errno == ENOENT ? Result::Missing : Result::NoAccess;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(fd, (access == Access::SharedRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
             return err == EWOULDBLOCK ? Result::Held : Result::NoAccess;

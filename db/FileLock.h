@@ -11,7 +11,9 @@
 
 class FileLock {
 public:
-    enum class Access { Read, ReadWrite };
+    // Read and ReadWrite take the lock alone; SharedRead (a command that only reads) shares it
+    // with other such readers and is refused only while the file is held alone.
+    enum class Access { Read, ReadWrite, SharedRead };
     enum class Result { Taken, Held, Missing, NoAccess };
 
     FileLock() = default;

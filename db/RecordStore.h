@@ -22,6 +22,8 @@
 #include <vector>
 
 using RecordId = qint64;
+// Told how many of `total` steps are done; answers false to cancel.
+using IndexProgress = std::function<bool(int done, int total)>;
 using ColumnSet = std::array<bool, schema::ColumnCount>;
 using RecordValues = std::array<QVariant, schema::ColumnCount>;
 
@@ -144,8 +146,11 @@ enum class Access {
     Read,      // beside a program that may have the file open: never changes the file
 };
 
-// Throws DbError (FileNotFound, CannotOpen, NotADatabase) with the reason as a sentence.
-std::unique_ptr<RecordStore> open(const QString& path, Access access);
+// Throws DbError (FileNotFound, CannotOpen, NotADatabase, SchemaRefused for a file that
+// carries something that would run) with the reason as a sentence. Indexes missing from a
+// ReadWrite store are built at open, telling `progress` how far it got; when it answers
+// false, open throws DbError Cancelled and the file is as it was.
+std::unique_ptr<RecordStore> open(const QString& path, Access access, const IndexProgress& progress = {});
 // A new, empty store at `path`, which must not exist.
 std::unique_ptr<RecordStore> create(const QString& path, bool withIndexes);
 

@@ -6,6 +6,7 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "db/sqlite/SqliteStore.h"
 #include "gedcom/GedcomDate.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/GedcomImport.h"
@@ -50,6 +51,18 @@ QString scratchFile()
     return path;
 }
 
+// A plain connection with the store's settings, so that nothing the file holds runs in it.
+sqlite3* openDistrusting(const QString& path, int flags)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK || !SqliteStore::distrustSchema(h)) {
+        sqlite3_close(h);
+        return nullptr;
+    }
+    SqliteStore::registerFunctions(h);
+    return h;
+}
+
 // A small family of awkward records, made once per process, for the report readers.
 ReportSource& family()
 {
@@ -77,8 +90,7 @@ ReportSource& family()
             }
         }
         // A foreign file may hold text that is no date in a date column.
-        sqlite3* h = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &h);
+        sqlite3* h = openDistrusting(path, SQLITE_OPEN_READWRITE);
         sqlite3_exec(h, "INSERT INTO Individual (Name, BirthDay) VALUES ('Odd Date', '31/31/31')", nullptr, nullptr, nullptr);
         sqlite3_close(h);
         return std::make_unique<ReportSource>(path);
@@ -90,6 +102,39 @@ std::vector<qint64> everyRecord()
 {
     static const std::vector<qint64> all = family().select(Formula::parse(QString()), {});
     return all;
+}
+
+struct SchemaObjects {
+    int running = 0;      // triggers, views and virtual tables
+    qint64 records = -1;  // of Individual, when it can be counted
+};
+
+// Read with a plain connection that trusts nothing either, so that reading cannot run them.
+SchemaObjects schemaObjectsOf(const QString& path)
+{
+    SchemaObjects out;
+    sqlite3* h = openDistrusting(path, SQLITE_OPEN_READONLY);
+    if (!h)
+        return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view') "
+                              "OR (type = 'table' AND sql LIKE 'create virtual%')", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        out.running = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (out.running == 0 && sqlite3_prepare_v2(h, "SELECT count(*) FROM Individual", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        out.records = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -177,9 +222,26 @@ void OpenFamilyFile(const std::uint8_t* data, std::size_t size)
             return;
         f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
+    // What the file carries, as any tool sees it, before the store judges it.
+    const SchemaObjects carried = schemaObjectsOf(path);
     try {
+        // Read-only first, as the commands that only read open it: the file must not change.
+        const QByteArray before = bytesOf(path);
+        try {
+            auto reader = Database::OpenReadOnly(path);
+            auto rs = reader->OpenRecordset(QStringLiteral("Individual"));
+            for (int visited = 0; !rs->Eof() && visited < 50; rs->MoveNext(), ++visited)
+                (void)rs->field(schema::Name);
+        } catch (const DbError&) {
+        }
+        if (bytesOf(path) != before)
+            broken("a read-only open leaves the file as it was", path);
+
         auto db = Database::OpenDatabase(path);
+        if (carried.running > 0)
+            broken("a file holding a trigger, a view or a virtual table is refused", QString::number(carried.running));
         auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+        const qint64 count = rs->RecordCount();
         // Read every field of the first records, as the record view and the chart do.
         QString someName;
         int visited = 0;
@@ -198,6 +260,11 @@ void OpenFamilyFile(const std::uint8_t* data, std::size_t size)
             rs->setField(schema::Remark, QStringLiteral("fuzz"));
             rs->Update();
         }
+        rs->Close();
+        db->Close();
+        // Nothing of the file's own ran with the edit: no record went or came.
+        if (schemaObjectsOf(path).records != count)
+            broken("an edit changes one record and no others", QString::number(count));
     } catch (const DbError&) {
         // A refused or damaged file is an answer, not a fault.
     }

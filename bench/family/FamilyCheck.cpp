@@ -181,6 +181,7 @@ QStringList CheckFamily(const QString& path, int maxProblems)
         sqlite3_close(db);
         return {QStringLiteral("cannot open %1: %2").arg(path, why)};
     }
+    SqliteStore::distrustSchema(db);
     QStringList problems;
     try {
         problems = Checker(db, maxProblems).run();

@@ -27,6 +27,7 @@ public:
             db_ = nullptr;
             throw DbError(DbError::CannotOpen, QStringLiteral("Cannot read %1: %2").arg(path, why));
         }
+        SqliteStore::distrustSchema(db_);
     }
     ~ReadOnlyFile() { sqlite3_close(db_); }
     ReadOnlyFile(const ReadOnlyFile&) = delete;

@@ -3,12 +3,15 @@
 #include "db/DateTest.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/sqlite/SchemaCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,7 +79,10 @@ QByteArrayView cellBytes(sqlite3_stmt* st, int i)
 
 namespace recordstore {
 
-std::unique_ptr<RecordStore> open(const QString& path, Access access) { return SqliteStore::open(path, access); }
+std::unique_ptr<RecordStore> open(const QString& path, Access access, const IndexProgress& progress)
+{
+    return SqliteStore::open(path, access, progress);
+}
 
 std::unique_ptr<RecordStore> create(const QString& path, bool withIndexes) { return SqliteStore::create(path, withIndexes); }
 
@@ -103,7 +109,46 @@ void SqliteStore::connect(const QString& path, int flags)
         throw DbError(DbError::CannotOpen, msg);
     }
     sqlite3_extended_result_codes(db_, 1);
+    if (!distrustSchema(db_))
+        throw DbError(DbError::CannotOpen, QStringLiteral("The database engine refused the safety settings."));
     registerFunctions(db_);
+}
+
+// A family file may come from anyone, so nothing stored in it gets to run on our
+// connections: triggers and views are off (even one a tool adds after the check at open),
+// functions in the schema are limited to harmless built-ins and our folding function
+// (PRAGMA trusted_schema=OFF), and SQL cannot write the schema itself (defensive mode).
+bool SqliteStore::distrustSchema(sqlite3* db)
+{
+    const std::pair<int, int> settings[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+    };
+    for (const auto& [option, value] : settings) {
+        int now = -1;
+        if (sqlite3_db_config(db, option, value, &now) != SQLITE_OK || now != value)
+            return false;
+    }
+    return true;
+}
+
+// Nothing of the file's own may run, so its schema is judged before any record is read.
+void SqliteStore::checkSchema()
+{
+    QString problem;
+    try {
+        problem = schemacheck::problem(db_);
+    } catch (const DbError& e) {
+        // A read-only connection cannot put back what a crash left half written.
+        if (sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK)
+            throw DbError(DbError::CannotOpen,
+                          QStringLiteral("a change to it was cut off; open it in the program once to complete the repair."));
+        throw DbError(DbError::NotADatabase, e.text());
+    }
+    if (!problem.isEmpty())
+        throw DbError(DbError::SchemaRefused, problem);
 }
 
 void SqliteStore::readColumns()
@@ -116,13 +161,14 @@ void SqliteStore::readColumns()
     }
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const QString& path, recordstore::Access access)
+std::unique_ptr<SqliteStore> SqliteStore::open(const QString& path, recordstore::Access access, const IndexProgress& progress)
 {
     std::unique_ptr<SqliteStore> s(new SqliteStore);
     if (access == recordstore::Access::Read) {
         s->readOnly_ = true;
         s->connect(path, SQLITE_OPEN_READONLY);
         sqlite3_busy_timeout(s->db_, 2000);
+        s->checkSchema();
         try {
             s->readColumns();
         } catch (const DbError& e) {
@@ -145,6 +191,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const QString& path, recordstore:
     s->connect(path, SQLITE_OPEN_READWRITE);
     if (sqlite3_db_readonly(s->db_, "main") == 1)
         throw DbError(DbError::CannotOpen, QStringLiteral("the file is read-only."));
+    s->checkSchema();
     QSet<QString> cols;
     {
         Statement info(s->db_, QStringLiteral("PRAGMA table_info(Individual)"));
@@ -176,7 +223,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const QString& path, recordstore:
         Statement probe(s->db_, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'Individual%'"));
         probe.step();
         if (probe.columnInt(0) < static_cast<qint64>(schema::createIndexSql().size()))
-            s->buildIndexes();
+            s->buildIndexes(progress);
     }
     s->prepare();
     return s;
@@ -519,18 +566,56 @@ void SqliteStore::finishBulkLoad()
     execSql(db_, QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
-void SqliteStore::buildIndexes()
+namespace {
+
+// What the progress handler needs while the indexes are built.
+struct IndexBuild {
+    const IndexProgress* progress;
+    int done, total;
+    bool cancelled = false;
+};
+
+int indexBuildProgress(void* p)
+{
+    auto* b = static_cast<IndexBuild*>(p);
+    if ((*b->progress)(b->done, b->total))
+        return 0;
+    b->cancelled = true;
+    return 1; // SQLite stops the statement with SQLITE_INTERRUPT
+}
+
+} // namespace
+
+void SqliteStore::buildIndexes() { buildIndexes({}); }
+
+void SqliteStore::buildIndexes(const IndexProgress& progress)
 {
     endRead();
+    const QStringList statements = schema::createIndexSql();
+    IndexBuild build{&progress, 0, static_cast<int>(statements.size())};
+    // Every few thousand steps of the engine: often enough for a window to stay alive.
+    if (progress)
+        sqlite3_progress_handler(db_, 4000, &indexBuildProgress, &build);
+    const auto endProgress = qScopeGuard([this] { sqlite3_progress_handler(db_, 0, nullptr, nullptr); });
     execSql(db_, QStringLiteral("BEGIN"));
     try {
-        for (const QString& sql : schema::createIndexSql())
+        for (const QString& sql : statements) {
+            if (progress && !progress(build.done, build.total))
+                build.cancelled = true;
+            if (build.cancelled)
+                throw DbError(DbError::Cancelled, QString());
             execSql(db_, sql);
+            ++build.done;
+        }
         execSql(db_, QStringLiteral("COMMIT"));
-    } catch (...) {
+    } catch (const DbError&) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (build.cancelled)
+            throw DbError(DbError::Cancelled, QStringLiteral("the indexes were not built; the file is as it was."));
         throw;
     }
+    if (progress)
+        progress(build.total, build.total);
 }
 
 sqlite3* sqliteHandle(const Database& db) { return static_cast<SqliteStore&>(db.store()).handle(); }

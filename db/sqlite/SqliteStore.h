@@ -8,7 +8,7 @@
 class SqliteStore final : public RecordStore {
 public:
     // Throws DbError with the reason as a sentence (see recordstore::open).
-    static std::unique_ptr<SqliteStore> open(const QString& path, recordstore::Access access);
+    static std::unique_ptr<SqliteStore> open(const QString& path, recordstore::Access access, const IndexProgress& progress = {});
     static std::unique_ptr<SqliteStore> create(const QString& path, bool withIndexes);
     ~SqliteStore() override;
 
@@ -16,6 +16,8 @@ public:
     static void setVfsName(const QByteArray& name);
     // Registers the case-folding SQL function the name index is built on.
     static void registerFunctions(sqlite3* db);
+    // The settings every connection to a family file gets; false when SQLite refused one.
+    static bool distrustSchema(sqlite3* db);
 
     sqlite3* handle() const { return db_; }
 
@@ -48,11 +50,15 @@ public:
     void bulkInsert(const NewRow& row) override;
     void finishBulkLoad() override;
     void buildIndexes() override;
+    // The same, telling `progress` how far it got; a cancel throws DbError Cancelled and
+    // stores nothing of the build.
+    void buildIndexes(const IndexProgress& progress);
 
 private:
     SqliteStore() = default;
     void connect(const QString& path, int flags);
     void readColumns();
+    void checkSchema();
     void prepare();
     // Reads run inside one read transaction held until the next write, which commits it:
     // a lookup then costs no file locking of its own. A read-only store holds it to the end,

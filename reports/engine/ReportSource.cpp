@@ -51,6 +51,8 @@ ReportSource::ReportSource(const QString& path) : path_(path)
     } catch (const DbError& e) {
         if (e.number() == DbError::NotADatabase)
             throw ReportError(QStringLiteral("The data file \"%1\" is no family database.").arg(path));
+        if (e.number() == DbError::SchemaRefused)
+            throw ReportError(QStringLiteral("The data file \"%1\" is no family database: %2").arg(path, e.text()));
         throw ReportError(QStringLiteral("Cannot open the data file \"%1\": %2").arg(path, e.text()));
     }
     for (int p = 0; p < schema::ColumnCount; ++p)

@@ -3,6 +3,7 @@
 #include "FilesFixture.h"
 
 #include "db/Database.h"
+#include "tests/support/HostileFamilies.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -52,6 +53,9 @@ private slots:
                               "Individual without its columns", "folder", "unreadable", "read-only",
                               "open in another program"})
             QTest::newRow(k) << QString::fromLatin1(k);
+        // Files that would run something of their own inside the program.
+        for (const hostile::Kind& k : hostile::kinds())
+            QTest::newRow(k.name) << QString::fromLatin1(k.name);
     }
 
     // Each is refused with the one message, is left byte for byte as it was, and the
@@ -92,6 +96,8 @@ private slots:
         } else if (kind == QLatin1String("open in another program")) {
             WriteFamilyFile(bad, family({QStringLiteral("Cy Lee")}));
             holder = Database::OpenDatabase(bad);
+        } else if (kind != QLatin1String("missing")) {
+            QVERIFY(hostile::write(bad, hostile::kind(kind)));
         }
         const bool existed = QFileInfo::exists(bad);
         const QByteArray before = QFileInfo(bad).isFile() ? bytesOf(bad) : QByteArray();

@@ -5,8 +5,11 @@
 #include "individuals/Deletion.h"
 #include "individuals/frmListIndividual.h"
 #include "platform/MsgBox.h"
+#include "db/sqlite/SqliteStore.h"
+#include "tests/robust/FaultVfs.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -139,23 +142,26 @@ void tst_deletecommands::deletingAFatherTakesHimOutOfEveryRecord()
     QCOMPARE(f.w->listParent->item(1)->text(), n("Ann Lee"));
 }
 
-// A write refused half-way (here by a rule in the file itself) must not leave the family
-// naming somebody who is gone: the record and every reference stay, and the recordset
-// still counts them.
+// A write refused half-way (here the disk refuses the change of a Father) must not leave
+// the family naming somebody who is gone: the record and every reference stay, and the
+// recordset still counts them.
 void tst_deletecommands::aFailedReferenceRemovalDeletesNothing()
 {
     MainWindowFixture f;
     QVERIFY(f.open({}));
     f.st.closeFamily();
     WriteFamilyFile(f.path, leeFamily());
-    sqlite3* h = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(f.path).constData(), &h), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(h, "CREATE TRIGGER refuse BEFORE UPDATE OF Father ON Individual "
-                             "BEGIN SELECT RAISE(ABORT, 'the record is locked'); END;",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    sqlite3_close(h);
+    Database::setVfsName(faultvfs::name());
     QVERIFY(f.w->OpenDB(f.path));
+    Database::setVfsName({});
+    const auto noRefusals = qScopeGuard([&] {
+        if (f.st.dbFamily)
+            faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), nullptr);
+        faultvfs::reset();
+    });
+    faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), [](int op, const faultvfs::ColumnValue& before, const faultvfs::ColumnValue& after) {
+        return op == SQLITE_UPDATE && before(schema::Father) != after(schema::Father);
+    });
     show(f, n("Ann Lee"));
     EnableRecordControls(*f.w);
     QList<QList<QVariant>> before;
@@ -166,7 +172,7 @@ void tst_deletecommands::aFailedReferenceRemovalDeletesNothing()
     f.w->runCommand([&] { DeleteIndividual(*f.w, n("Ted Lee")); });
 
     QCOMPARE(msgbox_test::shown().size(), 2);
-    QCOMPARE(msgbox_test::shown().last().prompt, n("The record is locked."));
+    QCOMPARE(msgbox_test::shown().last().prompt, n("Database or disk is full."));
     QList<QList<QVariant>> after;
     for (const QString& name : ReadNames(f.path))
         after << ReadRecord(f.path, name);

@@ -3,8 +3,11 @@
 
 #include "individuals/frmInput.h"
 #include "platform/MsgBox.h"
+#include "db/sqlite/SqliteStore.h"
+#include "tests/robust/FaultVfs.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,21 +153,26 @@ void tst_editinplace::noCurrentRecordStoresNothing()
     QCOMPARE(f.w->tBornDate->text(), n("13/45/2000"));
 }
 
-// A store that refuses the write (here a rule in the file itself) is reported with its own
-// text, and the record keeps what it held, in the file and in the recordset.
+// A store that refuses the write (here the disk refuses every change of a record) is
+// reported with its own text, and the record keeps what it held, in the file and in the
+// recordset.
 void tst_editinplace::refusedWriteShowsTheStoresText()
 {
     MainWindowFixture f;
     QVERIFY(f.open({}));
     f.st.closeFamily();
     WriteFamilyFile(f.path, {john()});
-    sqlite3* h = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(f.path).constData(), &h), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(h, "CREATE TRIGGER refuse BEFORE UPDATE ON Individual BEGIN SELECT RAISE(ABORT, 'the record is locked'); END;",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    sqlite3_close(h);
+    Database::setVfsName(faultvfs::name());
     QVERIFY(f.w->OpenDB(f.path));
+    Database::setVfsName({});
+    const auto noRefusals = qScopeGuard([&] {
+        if (f.st.dbFamily)
+            faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), nullptr);
+        faultvfs::reset();
+    });
+    faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), [](int op, const faultvfs::ColumnValue&, const faultvfs::ColumnValue&) {
+        return op == SQLITE_UPDATE;
+    });
     ClearRecordView(*f.w);
     ShowRecord(*f.w);
     EnableRecordControls(*f.w);
@@ -173,7 +181,7 @@ void tst_editinplace::refusedWriteShowsTheStoresText()
     QTest::keyClick(f.w->tBornPlace, Qt::Key_Tab);
 
     QCOMPARE(msgbox_test::shown().size(), 1);
-    QCOMPARE(msgbox_test::shown().first().prompt, n("The record is locked."));
+    QCOMPARE(msgbox_test::shown().first().prompt, n("Database or disk is full."));
     QCOMPARE(msgbox_test::shown().first().icon, MsgIcon::None);
     QCOMPARE(f.stored(n("John Smith"), n("BornPlace")), QVariant(n("Leeds")));
     QCOMPARE(f.w->rs().field(schema::BornPlace), QVariant(n("Leeds")));

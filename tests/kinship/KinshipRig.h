@@ -3,10 +3,12 @@
 // of a stored record that shows every relation the commands write.
 #include "app/Module1.h"
 #include "app/frmMain.h"
+#include "db/Database.h"
 #include "db/NameLookups.h"
 #include "db/Schema.h"
 #include "db/sqlite/SqliteStore.h"
 #include "platform/MsgBox.h"
+#include "tests/robust/FaultVfs.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -43,7 +45,6 @@ class KinshipRig {
     QTemporaryDir dir_;
     QuietDialogs quiet_;
     std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
-    int triggers_ = 0;
 
 public:
     KinshipRig(const QList<FixtureRecord>& records, const QString& shown)
@@ -55,15 +56,24 @@ public:
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get()))
             qWarning("main window did not become active");
+        // Through the failing file layer, so that a test can make the disk refuse a record.
+        Database::setVfsName(faultvfs::name());
         if (!w->OpenDB(path))
             qWarning("fixture family did not open");
+        Database::setVfsName({});
         EnableRecordControls(*w);
         FindIndividual(w->rs(), shown);
         ClearRecordView(*w);
         ShowRecord(*w);
         msgbox_test::clear();
     }
-    ~KinshipRig() { *live_ = false; }
+    ~KinshipRig()
+    {
+        *live_ = false;
+        if (st.dbFamily && st.dbFamily->isOpen())
+            faultvfs::refuseChange(sqliteHandle(*st.dbFamily), nullptr);
+        faultvfs::reset();
+    }
 
     // Drives the next modal dialog of type T; a body left over from an earlier rig never runs.
     template <typename T>
@@ -118,15 +128,12 @@ public:
     // The record current in the main window's recordset.
     QString currentName() const { return w->rs().field(schema::Name).toString(); }
 
-    // Makes the record store refuse to store a record named `name` from now on.
+    // Makes the disk refuse the new record of `name`, once, when it is stored.
     void refuseRecord(const QString& name)
     {
-        const QString sql = QStringLiteral(
-            "CREATE TRIGGER refuse_%1 BEFORE INSERT ON Individual WHEN NEW.Name = '%2' "
-            "BEGIN SELECT RAISE(ABORT, 'The disk refused the record.'); END;")
-                                .arg(++triggers_)
-                                .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''")));
-        sqlite3_exec(sqliteHandle(*st.dbFamily), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        faultvfs::refuseChange(sqliteHandle(*st.dbFamily), [name](int op, const faultvfs::ColumnValue&, const faultvfs::ColumnValue& after) {
+            return op == SQLITE_INSERT && after(schema::Name).toString() == name;
+        });
     }
 
     QString path;

@@ -303,7 +303,7 @@ private slots:
         });
         rig.w->cParents->click();
         QVERIFY(lastMessage());
-        QVERIFY2(lastMessage()->prompt.contains(n("The disk refused the record.")), qPrintable(lastMessage()->prompt));
+        QVERIFY2(lastMessage()->prompt.contains(n("Database or disk is full.")), qPrintable(lastMessage()->prompt));
         QCOMPARE(lastMessage()->title, n("Lineary"));
         QCOMPARE(lastMessage()->icon, MsgIcon::None);
         QCOMPARE(rig.brief(n("John Smith")), kJohnShape.arg(n("~"), n("~")));

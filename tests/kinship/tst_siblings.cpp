@@ -192,7 +192,7 @@ private slots:
         rig.refuseRecord(n("Ann Smith"));
         addSibling(rig, n("Ann Smith"), n("Female"));
         QVERIFY(lastMessage());
-        QVERIFY2(lastMessage()->prompt.contains(n("The disk refused the record.")), qPrintable(lastMessage()->prompt));
+        QVERIFY2(lastMessage()->prompt.contains(n("Database or disk is full.")), qPrintable(lastMessage()->prompt));
         QCOMPARE(lastMessage()->title, n("Lineary"));
         QCOMPARE(lastMessage()->icon, MsgIcon::None);
         QCOMPARE(rig.brief(n("John Smith")),

@@ -374,7 +374,7 @@ private slots:
         rig.refuseRecord(n("Mary Jones"));
         addSpouse(rig, n("Mary Jones"), n("10/01/1990"), QString());
         QVERIFY(lastMessage());
-        QVERIFY2(lastMessage()->prompt.contains(n("The disk refused the record.")), qPrintable(lastMessage()->prompt));
+        QVERIFY2(lastMessage()->prompt.contains(n("Database or disk is full.")), qPrintable(lastMessage()->prompt));
         QCOMPARE(lastMessage()->title, n("Lineary"));
         QCOMPARE(lastMessage()->icon, MsgIcon::None);
         QCOMPARE(rig.brief(n("John Smith")),

@@ -1,6 +1,9 @@
+// The system library has the pre-update hook; its header shows it only on request.
+#define SQLITE_ENABLE_PREUPDATE_HOOK
 #include "tests/robust/FaultVfs.h"
 
 #include <cstring>
+#include <map>
 #include <sqlite3.h>
 
 namespace faultvfs {
@@ -205,5 +208,47 @@ int failed() { return g_failed; }
 void setSyncsSkipped(bool skipped) { g_skipSyncs = skipped; }
 void setOnDatabaseWrite(std::function<void(bool)> callback) { g_onDatabaseWrite = std::move(callback); }
 void setOnJournalDeleted(std::function<void()> callback) { g_onJournalDeleted = std::move(callback); }
+
+namespace {
+
+using Refusal = std::function<bool(int, const ColumnValue&, const ColumnValue&)>;
+std::map<sqlite3*, Refusal> g_refusals;
+
+QVariant valueOf(sqlite3_value* v)
+{
+    if (!v || sqlite3_value_type(v) == SQLITE_NULL)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void beforeChange(void*, sqlite3* db, int op, const char*, const char* table, sqlite3_int64, sqlite3_int64)
+{
+    const auto it = g_refusals.find(db);
+    if (it == g_refusals.end() || sqlite3_stricmp(table, "Individual") != 0)
+        return;
+    const ColumnValue before = [db, op](int c) {
+        sqlite3_value* v = nullptr;
+        return op != SQLITE_INSERT && sqlite3_preupdate_old(db, c, &v) == SQLITE_OK ? valueOf(v) : QVariant();
+    };
+    const ColumnValue after = [db, op](int c) {
+        sqlite3_value* v = nullptr;
+        return op != SQLITE_DELETE && sqlite3_preupdate_new(db, c, &v) == SQLITE_OK ? valueOf(v) : QVariant();
+    };
+    if (it->second(op, before, after))
+        failAt(Op::Write, 1);
+}
+
+} // namespace
+
+void refuseChange(sqlite3* db, std::function<bool(int, const ColumnValue&, const ColumnValue&)> refuse)
+{
+    if (refuse) {
+        g_refusals[db] = std::move(refuse);
+        sqlite3_preupdate_hook(db, &beforeChange, nullptr);
+    } else {
+        g_refusals.erase(db);
+        sqlite3_preupdate_hook(db, nullptr, nullptr);
+    }
+}
 
 } // namespace faultvfs

@@ -6,8 +6,10 @@
 // It also counts committed transactions (a rollback journal being deleted), which the
 // crash test uses to tell its parent how far a run got.
 #include <QByteArray>
+#include <QVariant>
 #include <functional>
 #include <sqlite3.h>
+
 
 namespace faultvfs {
 
@@ -36,5 +38,14 @@ void setOnDatabaseWrite(std::function<void(bool)> callback);
 
 // Called after a rollback journal was deleted, that is after a transaction ended.
 void setOnJournalDeleted(std::function<void()> callback);
+
+// Makes the disk refuse one change of a record: when the connection `db` (opened through
+// this layer) is about to insert, update or delete a record of Individual and `refuse`
+// says yes, the next write fails once (SQLITE_FULL), so that change is not stored and
+// whatever transaction holds it fails. `refuse` gets the operation (SQLITE_INSERT,
+// SQLITE_UPDATE, SQLITE_DELETE) and a column's old and new values by position (null when
+// there is none). A null `refuse` takes the hook away.
+using ColumnValue = std::function<QVariant(int column)>;
+void refuseChange(sqlite3* db, std::function<bool(int op, const ColumnValue& before, const ColumnValue& after)> refuse);
 
 } // namespace faultvfs
