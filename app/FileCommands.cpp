@@ -4,6 +4,7 @@
 #include "app/FamilyFiles.h"
 #include "app/Module1.h"
 #include "app/FileCommandSteps.h"
+#include "app/IndexBuildProgress.h"
 #include "db/DbError.h"
 #include "platform/MsgBox.h"
 #include "platform/ReplaceQuestion.h"
@@ -69,13 +70,17 @@ void showIndividualAgain(frmMain& f, const QString& name)
 bool frmMain::OpenDB(const QString& path)
 {
     try {
-        state_.dbFamily = Database::OpenDatabase(path);
+        Database::OpenOptions options;
+        options.indexProgress = IndexBuildProgress(this);
+        state_.dbFamily = Database::OpenDatabase(path, options);
         state_.rsIndividual = state_.dbFamily->OpenRecordset(QStringLiteral("Individual"), 2);
         return true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // A database whose recordset could not be opened is of no use: close it too.
         state_.closeFamily();
-        MsgBox(QStringLiteral("Can't open database."), MsgButtons::OK, MsgIcon::None, kLineary, 1, this);
+        // A cancelled index build is the user's own choice: no family, and nothing to tell.
+        if (e.number() != DbError::Cancelled)
+            MsgBox(QStringLiteral("Can't open database."), MsgButtons::OK, MsgIcon::None, kLineary, 1, this);
         return false;
     }
 }

@@ -59,7 +59,7 @@ int runChart(const QStringList& args, Io& io)
     const QString family = a.positional[0], name = a.positional[1];
     ChartModel model;
     try {
-        auto db = Database::OpenDatabase(family);
+        auto db = Database::OpenReadOnly(family);
         auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
         if (!FindIndividual(*rs, name)) {
             io.fail(QStringLiteral("no individual named '%1' in %2.").arg(name, family));

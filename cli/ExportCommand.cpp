@@ -25,7 +25,7 @@ int runExport(const QStringList& args, Io& io)
     if (!version)
         return usageError(io, self, QStringLiteral("--gedcom takes 5.5.1 or 7.0"));
     try {
-        auto db = Database::OpenDatabase(a.positional[0]);
+        auto db = Database::OpenReadOnly(a.positional[0]);
         const gedcom::ExportReport report = gedcom::exportGedcomFile(
             *db, a.positional[1], *version, a.flags.contains(QStringLiteral("force")),
             [&io](int p, const QString& phase) { return io.progress(p, phase); });

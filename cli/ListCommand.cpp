@@ -23,7 +23,7 @@ int runList(const QStringList& args, Io& io)
     if (a.positional.size() != 1)
         return usageError(io, self, QStringLiteral("it takes one family file"));
     try {
-        auto db = Database::OpenDatabase(a.positional[0]);
+        auto db = Database::OpenReadOnly(a.positional[0]);
         auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
         QString chunk;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {

@@ -28,7 +28,7 @@ int runShow(const QStringList& args, Io& io)
         return usageError(io, self, QStringLiteral("it takes the family file and a name"));
     const bool json = a.flags.contains(QStringLiteral("json"));
     try {
-        auto db = Database::OpenDatabase(a.positional[0]);
+        auto db = Database::OpenReadOnly(a.positional[0]);
         auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
         if (!FindIndividual(*rs, a.positional[1])) {
             io.fail(QStringLiteral("no individual named '%1' in %2.").arg(a.positional[1], a.positional[0]));

@@ -83,12 +83,7 @@ private slots:
         const int own = static_cast<int>(schema::createIndexSql().size());
         QTest::newRow("as written") << QString() << own;
         QTest::newRow("indexes missing, built at open")
-            << QStringLiteral("SELECT 1; %1").arg([] {
-                   QString drops;
-                   for (const QString& sql : schema::createIndexSql())
-                       drops += QStringLiteral("DROP INDEX %1;").arg(sql.section(QLatin1Char(' '), 5, 5));
-                   return drops;
-               }())
+            << hostile::dropOwnIndexesSql()
             << own;
         QTest::newRow("a plain index of the user's") << QStringLiteral("CREATE INDEX ByPlace ON Individual(BornPlace, Sex);") << own + 1;
         QTest::newRow("another table with an index of its own")

@@ -6,6 +6,7 @@
 #include "tests/support/HostileFamilies.h"
 
 #include <QDir>
+#include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -138,6 +139,49 @@ private slots:
         QCOMPARE(m.w.windowTitle(), good_);
         QCOMPARE(m.shownAndCurrent(), QStringLiteral("Ann Lee"));
         QVERIFY(m.recordControlsEnabled());
+    }
+
+    void missingIndexesAreBuiltWithProgress_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("built") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    // An older file without the lookup indexes gets them at Open, under a progress dialog.
+    // Cancel leaves no family open, says nothing, and leaves the file as it was.
+    void missingIndexesAreBuiltWithProgress()
+    {
+        QFETCH(bool, cancel);
+        const QString file = path(cancel ? QStringLiteral("noindex-cancel.mdb") : QStringLiteral("noindex.mdb"));
+        hostile::writeGoodFamily(file);
+        QString sql = hostile::dropOwnIndexesSql();
+        sql += QStringLiteral("INSERT INTO Individual (Name, Father) WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 20000) "
+                              "SELECT 'Person ' || n, 'Cy Lee' FROM r;");
+        QVERIFY(hostile::runSql(file, sql));
+        const QByteArray before = bytesOf(file);
+
+        MainWindow m;
+        msgbox_test::clear();
+        bool shown = false;
+        whenModal<QProgressDialog>([&](QProgressDialog& d) {
+            shown = d.isVisible();
+            if (cancel)
+                d.cancel();
+        });
+        m.open(file);
+        QVERIFY(shown);
+        QCOMPARE(prompts(), QStringList());
+        if (cancel) {
+            QVERIFY(m.showsNoFamily());
+            QCOMPARE(bytesOf(file), before);
+            QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
+        } else {
+            QCOMPARE(m.w.windowTitle(), file);
+            QCOMPARE(m.shownAndCurrent(), QStringLiteral("Ann Lee"));
+            QCOMPARE(Workspace0DatabasesCount(), 1);
+        }
+        QVERIFY(!qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()));
     }
 
     void outcomes_data()

@@ -84,6 +84,15 @@ inline bool runSql(const QString& path, const QString& sql)
     return ok;
 }
 
+// SQL that drops the program's own indexes, to make a file as an older version left it.
+inline QString dropOwnIndexesSql()
+{
+    QString drops;
+    for (const QString& sql : schema::createIndexSql())
+        drops += QStringLiteral("DROP INDEX %1;").arg(sql.section(QLatin1Char(' '), 5, 5));
+    return drops;
+}
+
 // The good family with `k` added; false when the fixture could not be made.
 inline bool write(const QString& path, const Kind& k)
 {
