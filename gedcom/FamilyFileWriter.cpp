@@ -174,7 +174,13 @@ void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, 
                     row.text(schema::childColumn(static_cast<int>(k) + 1), p.children[k]);
                 for (size_t k = 0; k < p.siblings.size() && k < schema::MaxSiblings; ++k)
                     row.text(schema::siblingColumn(static_cast<int>(k) + 1), p.siblings[k]);
-                store.bulkInsert(values);
+                try {
+                    store.bulkInsert(values);
+                } catch (const DbError& e) {
+                    // Which record, among thousands, the user can look at in the GEDCOM file.
+                    const QString who = p.name.size() > 60 ? p.name.left(60) + QStringLiteral("...") : p.name;
+                    throw DbError(e.number(), QStringLiteral("the record of '%1': %2").arg(who, e.text()));
+                }
                 values.clear();
                 if (r % step == 0)
                     tick(static_cast<int>(r * 70 / std::max<size_t>(1, rows.size())));

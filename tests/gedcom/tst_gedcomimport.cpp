@@ -9,8 +9,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace gedcomtest;
 
@@ -28,6 +30,15 @@ QString importedValue(const QTemporaryDir& dir, const QByteArray& bytes, const Q
     if (rec.isEmpty())
         return QStringLiteral("<no record %1 among %2>").arg(person, ReadNames(mdb).join(QStringLiteral(", ")));
     return shown(rec.value(schema::columnPosition(column)));
+}
+
+constexpr int LowLengthLimit = 20000;
+
+// Run by SQLite for every connection opened while it is registered.
+int lowerLengthLimit(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, LowLengthLimit);
+    return SQLITE_OK;
 }
 
 QStringList partFiles(const QString& dir)
@@ -380,6 +391,35 @@ private slots:
         const QString text = m.report.toText();
         QVERIFY2(text.contains(QStringLiteral("@I3@ John Smith -> John (3) Smith")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("@I8@ (no name) -> Unnamed I8")), qPrintable(text));
+    }
+
+    // A value longer than SQLite takes would be stored as NULL while the insert succeeds;
+    // the import fails instead, naming the person. The limit is lowered
+    // for the connections opened meanwhile, so that a small file shows it.
+    void valueTooLongForTheFamilyFile()
+    {
+        QVERIFY(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&lowerLengthLimit)) == SQLITE_OK);
+        const auto restore = qScopeGuard([] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&lowerLengthLimit)); });
+        QTemporaryDir d;
+        const QString ged = d.filePath(QStringLiteral("in.ged")), mdb = d.filePath(QStringLiteral("out.mdb"));
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Berg/\n1 NOTE ") + QString(LowLengthLimit + 1, QLatin1Char('x'))));
+        try {
+            gedcom::importGedcomFile(ged, mdb);
+            QFAIL("imported a value the family file cannot hold");
+        } catch (const gedcom::GedcomError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("the record of 'Ann Berg': String or blob too big.")), qPrintable(e.text()));
+        }
+        QVERIFY(!QFileInfo::exists(mdb));
+        QVERIFY(partFiles(d.path()).isEmpty());
+        // Within the limit (which bounds the whole record too) it is stored whole.
+        const int within = LowLengthLimit - 1000;
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Berg/\n1 NOTE ") + QString(within, QLatin1Char('x'))));
+        try {
+            gedcom::importGedcomFile(ged, mdb);
+        } catch (const gedcom::GedcomError& e) {
+            QFAIL(qPrintable(e.text()));
+        }
+        QCOMPARE(ReadRecord(mdb, QStringLiteral("Ann Berg")).value(schema::Remark).toString().size(), within);
     }
 
     void reportCountsWhatItLeftOut()
