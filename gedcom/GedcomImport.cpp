@@ -30,6 +30,7 @@ const QString ExtraSibling = QStringLiteral("brothers and sisters beyond the fif
 const QString OtherParents = QStringLiteral("further parents (adoptive, foster and other families)");
 const QString FamilyEvent = QStringLiteral("family events, details and notes");
 const QString Remarriage = QStringLiteral("further marriages to the same spouse");
+const QString LonePartnerDate = QStringLiteral("marriage dates of families with one partner");
 } // namespace kept
 
 // One line for the remarks; a note pointer is resolved once every note record is known.
@@ -44,6 +45,7 @@ struct FamilyLine {
     QString label;  // "Marriage"; " with <spouse>" is added per partner
     QString rest;
     QString noteRef;
+    bool whenAlone = false;  // only for a partner without a spouse slot to hold the dates
 };
 
 struct Indi {
@@ -412,6 +414,8 @@ void Mapper::family(const GedcomNode& r)
         const bool dated = d && !dateText(*d).isEmpty();
         if (inColumn && dateText(*d) != d->value.trimmed())
             f.lines.push_back(FamilyLine{&kept::Date, QStringLiteral("Marriage date"), dateText(*d), {}});
+        else if (inColumn)
+            f.lines.push_back(FamilyLine{&kept::LonePartnerDate, QStringLiteral("Marriage date"), dateText(*d), {}, true});
         const QString* kind = (k > 0 && !inColumn) ? &kept::Remarriage : (dated && !inColumn ? &kept::Date : &kept::FamilyEvent);
         if (!e.parts.isEmpty() || e.label != QLatin1String("Marriage"))
             f.lines.push_back(FamilyLine{kind, e.label, e.parts.isEmpty() ? QStringLiteral("yes") : e.parts, {}});
@@ -429,6 +433,8 @@ void Mapper::family(const GedcomNode& r)
         const bool dated = d && !dateText(*d).isEmpty();
         if (inColumn && dateText(*d) != d->value.trimmed())
             f.lines.push_back(FamilyLine{&kept::Date, label + QStringLiteral(" date"), dateText(*d), {}});
+        else if (inColumn && ours)
+            f.lines.push_back(FamilyLine{&kept::LonePartnerDate, label + QStringLiteral(" date"), dateText(*d), {}, true});
         QString rest = t.parts;
         if (inColumn && !ours)
             rest = rest.isEmpty() ? formatDate(f.end) : formatDate(f.end) + QStringLiteral(", ") + rest;
@@ -511,21 +517,31 @@ std::vector<PersonRow> Mapper::finish()
     nameUnique();
 
     // Each person's families, from both ends: the person's own pointers first, in their
-    // order, then families that name the person without a pointer back.
+    // order, then families that name the person without a pointer back. Memberships are
+    // looked up by (family, person) pair: a family of thousands of children must not be
+    // searched once per child.
     const size_t n = indis_.size();
     std::vector<std::vector<int>> partnerIn(n), childIn(n);
     std::vector<std::vector<QString>> pedigree(n);
+    QSet<quint64> isPartnerIn, isChildIn, isListedChild;
+    auto pair = [](int family, int person) { return (quint64(quint32(family)) << 32) | quint32(person); };
+    auto firstTime = [](QSet<quint64>& set, quint64 key) {
+        const qsizetype before = set.size();
+        set.insert(key);
+        return set.size() != before;
+    };
     for (size_t i = 0; i < n; ++i) {
+        const int self = static_cast<int>(i);
         for (const auto& [ref, pedi] : indis_[i].famc) {
             const int f = resolveFam(ref);
-            if (f >= 0 && std::find(childIn[i].begin(), childIn[i].end(), f) == childIn[i].end()) {
+            if (f >= 0 && firstTime(isChildIn, pair(f, self))) {
                 childIn[i].push_back(f);
                 pedigree[i].push_back(pedi);
             }
         }
         for (const QString& ref : indis_[i].fams) {
             const int f = resolveFam(ref);
-            if (f >= 0 && std::find(partnerIn[i].begin(), partnerIn[i].end(), f) == partnerIn[i].end())
+            if (f >= 0 && firstTime(isPartnerIn, pair(f, self)))
                 partnerIn[i].push_back(f);
         }
     }
@@ -535,31 +551,61 @@ std::vector<PersonRow> Mapper::finish()
         f.husb = f.husbRef.isEmpty() ? -1 : resolveIndi(f.husbRef);
         f.wife = f.wifeRef.isEmpty() ? -1 : resolveIndi(f.wifeRef);
         for (int p : {f.husb, f.wife})
-            if (p >= 0 && std::find(partnerIn[static_cast<size_t>(p)].begin(), partnerIn[static_cast<size_t>(p)].end(), fid)
-                              == partnerIn[static_cast<size_t>(p)].end())
+            if (p >= 0 && firstTime(isPartnerIn, pair(fid, p)))
                 partnerIn[static_cast<size_t>(p)].push_back(fid);
         for (const QString& ref : f.childRefs) {
             const int c = resolveIndi(ref);
-            if (c < 0 || std::find(f.children.begin(), f.children.end(), c) != f.children.end())
+            if (c < 0 || !firstTime(isListedChild, pair(fid, c)))
                 continue;
             f.children.push_back(c);
-            auto& ci = childIn[static_cast<size_t>(c)];
-            if (std::find(ci.begin(), ci.end(), fid) == ci.end()) {
-                ci.push_back(fid);
+            if (firstTime(isChildIn, pair(fid, c))) {
+                childIn[static_cast<size_t>(c)].push_back(fid);
                 pedigree[static_cast<size_t>(c)].push_back(QString());
             }
         }
     }
     // Children a family lists only from the child's side.
     for (size_t i = 0; i < n; ++i)
-        for (int f : childIn[i]) {
-            auto& kids = fams_[static_cast<size_t>(f)].children;
-            if (std::find(kids.begin(), kids.end(), static_cast<int>(i)) == kids.end())
-                kids.push_back(static_cast<int>(i));
-        }
+        for (int f : childIn[i])
+            if (firstTime(isListedChild, pair(f, static_cast<int>(i))))
+                fams_[static_cast<size_t>(f)].children.push_back(static_cast<int>(i));
 
     auto nameOf = [&](int i) { return indis_[static_cast<size_t>(i)].name; };
     auto add = [&](PersonRow&, Indi& p, const QString& kind, const QString& text) { p.lines.push_back(Line{&kind, text, {}}); };
+
+    // Who lists the whole of a family without parents: its first child that is a birth
+    // child of it (an adopted one does not count the others as brothers and sisters).
+    QSet<quint64> notBirthChild;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < childIn[i].size(); ++k)
+            if (!isBirthPedigree(pedigree[i][k]))
+                notBirthChild.insert(pair(childIn[i][k], static_cast<int>(i)));
+    std::vector<int> holders(fams_.size(), -2);
+    auto groupHolder = [&](int fid) {
+        int& h = holders[static_cast<size_t>(fid)];
+        if (h == -2) {
+            h = -1;
+            for (int c : fams_[static_cast<size_t>(fid)].children)
+                if (!notBirthChild.contains(pair(fid, c))) {
+                    h = c;
+                    break;
+                }
+        }
+        return h;
+    };
+    // Where the whole of a family's children can be read.
+    auto listedWith = [&](int fid) {
+        const Fam& f = fams_[static_cast<size_t>(fid)];
+        QStringList parents;
+        for (int q : {f.husb, f.wife})
+            if (q >= 0)
+                parents << nameOf(q);
+        if (!parents.isEmpty())
+            return QStringLiteral("the children of ") + parents.join(QStringLiteral(" and "));
+        return QStringLiteral("the brothers and sisters of ") + nameOf(groupHolder(fid));
+    };
+    // Who is in a person's groups already: the person's index, reset by the next person.
+    std::vector<int> siblingMark(n, -1), childMark(n, -1);
 
     std::vector<PersonRow> rows(n);
     for (size_t i = 0; i < n; ++i) {
@@ -580,11 +626,27 @@ std::vector<PersonRow> Mapper::finish()
                 birthFamily = childIn[i][k];
                 break;
             }
-        std::vector<int> siblings;
-        auto addSiblingsFrom = [&](const Fam& f) {
-            for (int c : f.children)
-                if (c != self && std::find(siblings.begin(), siblings.end(), c) == siblings.end())
-                    siblings.push_back(c);
+        // Brothers and sisters: the slots take the first ones in the file's order. The rest
+        // of a family is listed once, where all its children stand: with the parents, or,
+        // in a family without parents, with its first child. Every other child only says
+        // where, so that a family of thousands costs each child a line, not thousands.
+        std::vector<Line> siblingLines;
+        auto siblingsFrom = [&](int fid) {
+            const Fam& f = fams_[static_cast<size_t>(fid)];
+            const bool listsAll = f.husb < 0 && f.wife < 0 && groupHolder(fid) == self;
+            for (int c : f.children) {
+                if (c == self || siblingMark[static_cast<size_t>(c)] == self)
+                    continue;
+                if (row.siblings.size() < static_cast<size_t>(schema::MaxSiblings)) {
+                    row.siblings.push_back(nameOf(c));
+                } else if (listsAll) {
+                    siblingLines.push_back(Line{&kept::ExtraSibling, QStringLiteral("Brother or sister: ") + nameOf(c), {}});
+                } else {
+                    siblingLines.push_back(Line{&kept::ExtraSibling, QStringLiteral("Further brothers and sisters: see ") + listedWith(fid), {}});
+                    break;
+                }
+                siblingMark[static_cast<size_t>(c)] = self;
+            }
         };
         if (birthFamily >= 0) {
             const Fam& f = fams_[static_cast<size_t>(birthFamily)];
@@ -592,7 +654,7 @@ std::vector<PersonRow> Mapper::finish()
                 row.father = nameOf(f.husb);
             if (f.wife >= 0 && f.wife != self)
                 row.mother = nameOf(f.wife);
-            addSiblingsFrom(f);
+            siblingsFrom(birthFamily);
         }
         for (size_t k = 0; k < childIn[i].size(); ++k) {
             const int fid = childIn[i][k];
@@ -600,7 +662,7 @@ std::vector<PersonRow> Mapper::finish()
                 continue;
             const Fam& f = fams_[static_cast<size_t>(fid)];
             if (f.husb < 0 && f.wife < 0 && isBirthPedigree(pedigree[i][k])) {
-                addSiblingsFrom(f); // a group of brothers and sisters without recorded parents
+                siblingsFrom(fid); // a group of brothers and sisters without recorded parents
                 continue;
             }
             QStringList parents;
@@ -611,16 +673,12 @@ std::vector<PersonRow> Mapper::finish()
                 pedigreeLabel(pedigree[i][k]) + QStringLiteral(": ")
                     + (parents.isEmpty() ? QStringLiteral("a family without parents") : parents.join(QStringLiteral(" and "))));
         }
-        for (int s : siblings) {
-            if (row.siblings.size() < static_cast<size_t>(schema::MaxSiblings))
-                row.siblings.push_back(nameOf(s));
-            else
-                add(row, p, kept::ExtraSibling, QStringLiteral("Brother or sister: ") + nameOf(s));
-        }
+        for (Line& l : siblingLines)
+            p.lines.push_back(std::move(l));
 
         // Spouses with their marriage dates, and the children.
         int spouses = 0;
-        std::vector<int> spouseIds, children;
+        std::vector<int> spouseIds;
         for (int fid : partnerIn[i]) {
             const Fam& f = fams_[static_cast<size_t>(fid)];
             const int other = f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
@@ -658,16 +716,24 @@ std::vector<PersonRow> Mapper::finish()
                     spouseIds.push_back(other);
                 }
             }
+            const bool spouseHoldsDates = other >= 0 && other != self;
             for (const FamilyLine& l : f.lines)
-                p.lines.push_back(Line{l.kind, l.label + with() + QStringLiteral(": ") + l.rest, l.noteRef});
+                if (!(l.whenAlone && spouseHoldsDates))
+                    p.lines.push_back(Line{l.kind, l.label + with() + QStringLiteral(": ") + l.rest, l.noteRef});
+            // The partners list every child; anyone else who claims the family points there.
+            const bool listsAll = f.husb == self || f.wife == self || (f.husb < 0 && f.wife < 0);
             for (int c : f.children) {
-                if (c == self || std::find(children.begin(), children.end(), c) != children.end())
+                if (c == self || childMark[static_cast<size_t>(c)] == self)
                     continue;
-                children.push_back(c);
-                if (row.children.size() < static_cast<size_t>(schema::MaxChildren))
+                if (row.children.size() < static_cast<size_t>(schema::MaxChildren)) {
                     row.children.push_back(nameOf(c));
-                else
+                } else if (listsAll) {
                     add(row, p, kept::ExtraChild, QStringLiteral("Child: ") + nameOf(c));
+                } else {
+                    add(row, p, kept::ExtraChild, QStringLiteral("Further children: see ") + listedWith(fid));
+                    break;
+                }
+                childMark[static_cast<size_t>(c)] = self;
             }
         }
 

@@ -1,5 +1,6 @@
-// GEDCOM import: the fixture files (and the shared corpus when present), character sets and line forms, dates, the mapping
-// of persons and families, limits, unique names, the report, and the safe writing of the file.
+// GEDCOM import: the fixture files (and the shared corpus when present), character sets and
+// line forms, dates, the mapping of persons and families, limits and large families, unique
+// names, the report, values too large to take, and the safe writing of the file.
 #include "db/Database.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/GedcomImport.h"
@@ -299,6 +300,16 @@ private slots:
             file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /Q/\n1 FAMC @F1@\n0 @I2@ INDI\n1 NAME B /Q/\n1 FAMC @F1@\n0 @F1@ FAM\n1 CHIL @I1@\n1 CHIL @I2@")),
             "B Q", "Sibling1", QStringLiteral("A Q"));
         row("7.0 void pointers", file70(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 FAMC @VOID@\n1 FAMS @VOID@\n1 NOTE x")), "A B", "Remark", QStringLiteral("x"));
+        const QString alone = QStringLiteral("0 @I1@ INDI\n1 NAME P /Q/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 MARR\n2 DATE 2 JUN 1940\n");
+        row("one partner keeps the marriage date", file551(alone), "P Q", "Remark", QStringLiteral("Marriage date: 2 JUN 1940"));
+        row("one partner keeps date and place", file551(alone + QStringLiteral("2 PLAC Leeds")), "P Q", "Remark",
+            QStringLiteral("Marriage date: 2 JUN 1940\nMarriage: Leeds"));
+        row("one partner keeps the end", file551(alone + QStringLiteral("1 EVEN\n2 TYPE End of marriage\n2 DATE 3 MAR 1950")), "P Q", "Remark",
+            QStringLiteral("Marriage date: 2 JUN 1940\nEnd of marriage date: 3 MAR 1950"));
+        row("one partner, the other a pointer to nothing", file551(alone + QStringLiteral("1 WIFE @I9@")), "P Q", "Remark",
+            QStringLiteral("Marriage date: 2 JUN 1940"));
+        row("two partners: the date in the columns only", file551(alone + QStringLiteral("1 WIFE @I2@\n0 @I2@ INDI\n1 NAME R /S/")), "P Q", "Remark",
+            QStringLiteral("<null>"));
         row("line without a level", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 NOTE one\ntwo")), "A B", "Remark", QStringLiteral("one\ntwo"));
     }
 
@@ -322,7 +333,8 @@ private slots:
         QTest::newRow("children") << QStringLiteral("Child15") << QStringLiteral("C15 X") << QStringLiteral("Child: C16 X")
                                   << QStringLiteral("children beyond the fifteenth");
         QTest::newRow("brothers and sisters") << QStringLiteral("Sibling15") << QStringLiteral("C16 X")
-                                              << QStringLiteral("Brother or sister: C17 X") << QStringLiteral("brothers and sisters beyond the fifteenth");
+                                              << QStringLiteral("Further brothers and sisters: see the children of H X and W1 X")
+                                              << QStringLiteral("brothers and sisters beyond the fifteenth");
     }
 
     // Over a limit, the group keeps the file's first names and the rest goes to the remarks.
@@ -391,6 +403,50 @@ private slots:
         const QString text = m.report.toText();
         QVERIFY2(text.contains(QStringLiteral("@I3@ John Smith -> John (3) Smith")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("@I8@ (no name) -> Unnamed I8")), qPrintable(text));
+    }
+
+    void largeFamilies_data()
+    {
+        QTest::addColumn<bool>("withParents");
+        QTest::newRow("with parents") << true;
+        QTest::newRow("children only") << false;
+    }
+
+    // A family of hundreds of children: each child keeps 15 brothers and sisters and one
+    // line saying where the rest are; the whole family is listed once, and from where the
+    // line points every child can be read.
+    void largeFamilies()
+    {
+        QFETCH(bool, withParents);
+        const int count = 300;
+        QString f = withParents ? QStringLiteral("0 @H@ INDI\n1 NAME H /X/\n0 @W@ INDI\n1 NAME W /X/\n") : QString();
+        QString fam = QStringLiteral("0 @F1@ FAM\n") + (withParents ? QStringLiteral("1 HUSB @H@\n1 WIFE @W@\n") : QString());
+        for (int k = 1; k <= count; ++k) {
+            f += QStringLiteral("0 @C%1@ INDI\n1 NAME C%1 /X/\n1 FAMC @F1@\n").arg(k);
+            fam += QStringLiteral("1 CHIL @C%1@\n").arg(k);
+        }
+        const gedcom::MappedFamily m = gedcom::mapGedcom(file551(f + fam));
+        const QString pointer = withParents ? QStringLiteral("Further brothers and sisters: see the children of H X and W X")
+                                            : QStringLiteral("Further brothers and sisters: see the brothers and sisters of C1 X");
+        const QString listed = withParents ? QStringLiteral("H X") : QStringLiteral("C1 X");
+        qsizetype remarks = 0;
+        for (const gedcom::PersonRow& r : m.rows) {
+            remarks += r.remark.size();
+            if (r.name == listed) {
+                // Slots and remarks together name every other child once.
+                QStringList all(r.children.begin(), r.children.end());
+                all << QStringList(r.siblings.begin(), r.siblings.end());
+                for (const QString& line : r.remark.split(QLatin1Char('\n')))
+                    all << line.section(QStringLiteral(": "), 1);
+                QCOMPARE(all.size(), withParents ? count : count - 1);
+                QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
+            } else if (r.name != QLatin1String("W X")) {
+                QCOMPARE(r.siblings.size(), size_t(15));
+                QCOMPARE(r.remark, pointer);
+            }
+        }
+        // Linear: one list of the family (twice with two parents) and a line per child.
+        QVERIFY2(remarks < count * (pointer.size() + 1 + 2 * 16), qPrintable(QString::number(remarks)));
     }
 
     // A value longer than SQLite takes would be stored as NULL while the insert succeeds;
