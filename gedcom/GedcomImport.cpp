@@ -484,6 +484,11 @@ void Mapper::nameUnique()
         all.insert(folded.back());
     }
     taken.reserve(all.size());
+    // Where the numbered search of each folded base name goes on: a number once passed
+    // over stays taken (names are only ever added), so twenty thousand equal names cost
+    // one try each instead of one per earlier namesake. The numbered names of one folded
+    // base fold alike, whatever the letter case of the base.
+    QHash<QString, int> nextNumber;
     for (size_t i = 0; i < indis_.size(); ++i) {
         Indi& p = indis_[i];
         const QString b = base(p);
@@ -493,9 +498,16 @@ void Mapper::nameUnique()
             name.clear();
             if (p.birthYear && free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear))))
                 name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear));
-            for (int k = 2; name.isEmpty(); ++k)
-                if (free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(k))))
-                    name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(k));
+            if (name.isEmpty()) {
+                auto at = nextNumber.find(folded[i]);
+                if (at == nextNumber.end())
+                    at = nextNumber.insert(folded[i], 2);
+                int& k = at.value();
+                while (!free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(k))))
+                    ++k;
+                name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(k));
+                ++k;
+            }
         }
         taken.insert(name == b ? folded[i] : name.toCaseFolded());
         p.name = name;

@@ -449,6 +449,29 @@ private slots:
         QVERIFY2(remarks < count * (pointer.size() + 1 + 2 * 16), qPrintable(QString::number(remarks)));
     }
 
+    // Many people of one name are numbered in the file's order, past numbers the file
+    // uses itself and past names taken in another letter case.
+    void manyNamesakes()
+    {
+        QString f;
+        for (int k = 1; k <= 400; ++k)
+            f += QStringLiteral("0 @I%1@ INDI\n1 NAME %2 /Smith/\n").arg(k).arg(k % 3 == 0 ? QStringLiteral("JOHN") : QStringLiteral("John"));
+        f += QStringLiteral("0 @J1@ INDI\n1 NAME John (7) /Smith/\n0 @J2@ INDI\n1 NAME john (9) /SMITH/\n");
+        const gedcom::MappedFamily m = gedcom::mapGedcom(file551(f));
+        QStringList expected{QStringLiteral("John Smith")};
+        for (int k = 2, number = 2; k <= 400; ++k, ++number) {
+            while (number == 7 || number == 9)
+                ++number;
+            expected << QStringLiteral("%1 (%2) Smith").arg(k % 3 == 0 ? QStringLiteral("JOHN") : QStringLiteral("John")).arg(number);
+        }
+        expected << QStringLiteral("John (7) Smith") << QStringLiteral("john (9) SMITH");
+        QStringList names;
+        for (const auto& r : m.rows)
+            names << r.name;
+        QCOMPARE(names, expected);
+        QCOMPARE(static_cast<int>(m.report.renames.size()), 399);
+    }
+
     // A value longer than SQLite takes would be stored as NULL while the insert succeeds;
     // the import fails instead, naming the person. The limit is lowered
     // for the connections opened meanwhile, so that a small file shows it.
