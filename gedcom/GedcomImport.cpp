@@ -12,7 +12,13 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gedcom {
 namespace {
@@ -788,6 +794,58 @@ std::vector<PersonRow> Mapper::finish()
     return rows;
 }
 
+// The whole file is read at once, so what may be read is bounded: a device, a pipe or a
+// file without end would fill the memory until the process aborts.
+QByteArray readGedcomFile(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    auto unreadable = [&](int err) {
+        return GedcomError(QStringLiteral("The GEDCOM file '%1' cannot be read: %2.").arg(shown, QString::fromLocal8Bit(strerror(err))));
+    };
+    // Without O_NONBLOCK, opening a pipe would wait for a writer before it could be refused.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw unreadable(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw unreadable(errno);
+    if (S_ISDIR(st.st_mode))
+        throw GedcomError(QStringLiteral("'%1' is a folder, not a GEDCOM file.").arg(shown));
+    if (!S_ISREG(st.st_mode))
+        throw GedcomError(QStringLiteral("'%1' is a device or a pipe, not a GEDCOM file.").arg(shown));
+    const auto tooLarge = [&] {
+        return GedcomError(QStringLiteral("The GEDCOM file '%1' is larger than %2 MB, more than can be imported.")
+                               .arg(shown)
+                               .arg(MaxGedcomFileBytes / (1024 * 1024)));
+    };
+    if (st.st_size > MaxGedcomFileBytes)
+        throw tooLarge();
+    // The file may still grow while it is read: never more than the bound and one byte.
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(st.st_size) + 1);
+    for (;;) {
+        const qsizetype have = bytes.size();
+        const qsizetype chunk = static_cast<qsizetype>(std::min<qint64>(1 << 20, MaxGedcomFileBytes + 1 - have));
+        if (chunk <= 0)
+            throw tooLarge();
+        bytes.resize(have + chunk);
+        const ssize_t got = ::read(fd, bytes.data() + have, static_cast<size_t>(chunk));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(have);
+            continue;
+        }
+        if (got < 0)
+            throw unreadable(errno);
+        bytes.resize(have + got);
+        if (got == 0)
+            return bytes;
+    }
+}
+
 } // namespace
 
 MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
@@ -838,11 +896,7 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
                               .arg(QDir::toNativeSeparators(familyPath)));
     // Held to the end: the file to be replaced cannot be opened as a family meanwhile.
     const FileLock targetLock = checkTarget(familyPath, options.replaceExisting);
-    QFile in(gedcomPath);
-    if (!in.open(QIODevice::ReadOnly))
-        throw GedcomError(QStringLiteral("The GEDCOM file '%1' cannot be read: %2.").arg(QDir::toNativeSeparators(gedcomPath), in.errorString()));
-    const QByteArray bytes = in.readAll();
-    in.close();
+    const QByteArray bytes = readGedcomFile(gedcomPath);
     MappedFamily mapped = mapGedcom(bytes, progress);
     mapped.report.source = gedcomPath;
     mapped.report.target = familyPath;

@@ -17,6 +17,10 @@
 
 namespace gedcom {
 
+// The largest GEDCOM file the import reads: a family of several million people, and
+// still within the memory the whole file takes as text while it is mapped.
+inline constexpr qint64 MaxGedcomFileBytes = qint64(1) << 30;
+
 struct ImportOptions {
     bool replaceExisting = false;
 };
@@ -31,7 +35,8 @@ struct MappedFamily {
 MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress = {});
 
 // Reads `gedcomPath` and writes the new family file `familyPath` (see writeFamilyFile).
-// Throws GedcomError; on a failure or a cancel no family file is left behind.
+// Only a regular file of at most MaxGedcomFileBytes is read. Throws GedcomError; on a
+// failure or a cancel no family file is left behind.
 ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPath, const ImportOptions& options = {},
                               const GedcomProgress& progress = {});
 

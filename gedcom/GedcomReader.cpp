@@ -1,5 +1,7 @@
 #include "gedcom/GedcomReader.h"
 
+#include "gedcom/GedcomError.h"
+
 #include <QHash>
 
 namespace gedcom {
@@ -68,6 +70,10 @@ bool GedcomReader::nextLine(Line& l)
         qsizetype end = start;
         while (end < n && s[end] != QLatin1Char('\n') && s[end] != QLatin1Char('\r'))
             ++end;
+        if (end - start > MaxGedcomLineLength)
+            throw GedcomError(QStringLiteral("Line %1 of the GEDCOM file is longer than %2 characters, more than a GEDCOM line can be.")
+                                  .arg(lineNo_ + 1)
+                                  .arg(MaxGedcomLineLength));
         // CR, LF, CRLF and even LFCR end one line.
         pos_ = end;
         if (pos_ < n) {

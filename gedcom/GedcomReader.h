@@ -24,12 +24,17 @@ struct GedcomNode {
     QString pointer() const;
 };
 
+// The longest line read, in characters. 5.5.1 allows 255 and 7.0 sets no limit; a line of
+// a megabyte is no text any program writes, but a file of one endless line would be.
+inline constexpr qsizetype MaxGedcomLineLength = qsizetype(1) << 20;
+
 class GedcomReader {
 public:
     // The text must outlive the reader.
     explicit GedcomReader(const QString& text);
 
-    // The next level-0 record with everything under it; false at the end.
+    // The next level-0 record with everything under it; false at the end. Throws
+    // GedcomError at a line longer than MaxGedcomLineLength.
     bool readRecord(GedcomNode& record);
 
     // "5.5.1", "7.0", ... from the header (empty before it has been read or when missing).

@@ -60,6 +60,8 @@ private slots:
         row("list without file", {QStringLiteral("list")}, 2, none, QStringLiteral("it takes one family file"));
         row("missing GEDCOM file", {QStringLiteral("import"), QStringLiteral("/nonexistent/a.ged"), QDir::tempPath() + QStringLiteral("/lineary-x.mdb")}, 1,
             none, QStringLiteral("lineary-cli: The GEDCOM file '/nonexistent/a.ged' cannot be read"));
+        row("import of a device", {QStringLiteral("import"), QStringLiteral("/dev/zero"), QDir::tempPath() + QStringLiteral("/lineary-zero.mdb")}, 1, none,
+            QStringLiteral("lineary-cli: '/dev/zero' is a device or a pipe, not a GEDCOM file."));
         row("missing family file", {QStringLiteral("list"), QStringLiteral("/nonexistent/a.mdb")}, 1, none, QStringLiteral("does not exist"));
         row("no such folder", {QStringLiteral("import"), fixture(QStringLiteral("v5/tiny.ged")), QStringLiteral("/nonexistent/x.mdb")}, 1, none,
             QStringLiteral("does not exist"));

@@ -1,6 +1,6 @@
 // GEDCOM import: the fixture files (and the shared corpus when present), character sets and
 // line forms, dates, the mapping of persons and families, limits and large families, unique
-// names, the report, values too large to take, and the safe writing of the file.
+// names, the report, files and values too large to take, and the safe writing of the file.
 #include "db/Database.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/GedcomImport.h"
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace gedcomtest;
 
@@ -470,6 +471,49 @@ private slots:
             names << r.name;
         QCOMPARE(names, expected);
         QCOMPARE(static_cast<int>(m.report.renames.size()), 399);
+    }
+
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("device") << QStringLiteral("device") << QStringLiteral("is a device or a pipe, not a GEDCOM file.");
+        QTest::newRow("pipe") << QStringLiteral("pipe") << QStringLiteral("is a device or a pipe, not a GEDCOM file.");
+        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder, not a GEDCOM file.");
+        QTest::newRow("over the size bound") << QStringLiteral("huge") << QStringLiteral("is larger than 1024 MB, more than can be imported.");
+        QTest::newRow("endless line") << QStringLiteral("line")
+                                      << QStringLiteral("Line 3 of the GEDCOM file is longer than 1048576 characters");
+    }
+
+    // What cannot be a GEDCOM file, or would take unbounded memory to read, is refused at
+    // once with the reason, and nothing is written. A pipe without a writer is not waited for.
+    void unreadableFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir d;
+        QString ged = d.filePath(QStringLiteral("in.ged"));
+        const QString mdb = d.filePath(QStringLiteral("out.mdb"));
+        if (kind == QLatin1String("device")) {
+            ged = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(ged).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(d.path()).mkdir(QStringLiteral("in.ged")));
+        } else if (kind == QLatin1String("huge")) {
+            QFile big(ged); // sparse: no disk taken
+            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(gedcom::MaxGedcomFileBytes + 1));
+        } else {
+            writeAll(ged, QByteArray("0 HEAD\n1 CHAR UTF-8\n1 NOTE ") + QByteArray(gedcom::MaxGedcomLineLength, 'x') + QByteArray("\n0 TRLR\n"));
+        }
+        try {
+            gedcom::importGedcomFile(ged, mdb);
+            QFAIL("imported");
+        } catch (const gedcom::GedcomError& e) {
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+        QVERIFY(!QFileInfo::exists(mdb));
+        QVERIFY(partFiles(d.path()).isEmpty());
     }
 
     // A value longer than SQLite takes would be stored as NULL while the insert succeeds;
