@@ -1,6 +1,7 @@
 // GEDCOM import and export: a generated family of 200,000 people (budget: under 2 s each),
 // its steps one by one (reading the family, writing the GEDCOM text, mapping a GEDCOM file,
-// writing the family file), and the pres2020.ged sample.
+// writing the family file), the pres2020.ged sample, and the mapping of one huge family
+// and of many namesakes.
 #include "bench/family/BenchRunner.h"
 #include "bench/family/FamilyFixture.h"
 #include "db/Database.h"
@@ -87,6 +88,34 @@ void BM_WriteFamilyFile(benchmark::State& state, const Case* c)
     QFile::remove(out);
 }
 
+// Shapes that cost the mapping more than their size: one family of `count` children, and
+// `count` people of one name. Both must stay linear.
+QByteArray oneFamilyOf(int count)
+{
+    QByteArray f("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 @H@ INDI\n1 NAME Hans /Berg/\n0 @W@ INDI\n1 NAME Wilma /Berg/\n");
+    QByteArray fam("0 @F1@ FAM\n1 HUSB @H@\n1 WIFE @W@\n");
+    for (int k = 1; k <= count; ++k) {
+        f += "0 @C" + QByteArray::number(k) + "@ INDI\n1 NAME Child" + QByteArray::number(k) + " /Berg/\n1 FAMC @F1@\n";
+        fam += "1 CHIL @C" + QByteArray::number(k) + "@\n";
+    }
+    return f + fam + "0 TRLR\n";
+}
+
+QByteArray namesakes(int count)
+{
+    QByteArray f("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n");
+    for (int k = 1; k <= count; ++k)
+        f += "0 @I" + QByteArray::number(k) + "@ INDI\n1 NAME John /Smith/\n";
+    return f + "0 TRLR\n";
+}
+
+void BM_MapShape(benchmark::State& state, QByteArray (*make)(int), int count)
+{
+    const QByteArray bytes = make(count);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gedcom::mapGedcom(bytes).rows.size());
+}
+
 void registerCase(const Case* c)
 {
     const std::string n = c->name.toStdString();
@@ -132,6 +161,12 @@ int main(int argc, char** argv)
 
     for (const auto& c : cases)
         registerCase(c.get());
+    for (int count : {1000, 10000}) {
+        benchmark::RegisterBenchmark(("Import/map/one-family/" + std::to_string(count)).c_str(), BM_MapShape, &oneFamilyOf, count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Import/map/namesakes/" + std::to_string(count * 2)).c_str(), BM_MapShape, &namesakes, count * 2)
+            ->Unit(benchmark::kMillisecond);
+    }
     const int rc = RunBenchmarks(argc, argv);
     QFile::remove(scratch(QStringLiteral("family-200000.ged")));
     QFile::remove(scratch(QStringLiteral("pres2020.mdb")));
