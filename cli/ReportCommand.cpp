@@ -6,7 +6,7 @@
 #include "reports/engine/RangeFormula.h"
 #include "reports/engine/ReportEngine.h"
 #include "reports/engine/ReportError.h"
-#include "reports/render/PageRenderer.h"
+#include "reports/render/PdfFileRenderer.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -138,7 +138,7 @@ int runReport(const QStringList& args, Io& io)
         return Exit::Failure;
     }
     // The dialogs' settings in the dialogs' order, with the file destination for the window.
-    ReportEngine engine(MakePageRenderer(nullptr));
+    ReportEngine engine(MakePdfFileRenderer());
     engine.setDestination(ReportEngine::ToFile);
     engine.setDataFile(0, a.positional[1]);
     engine.setTemplateFile(detailed ? QStringLiteral("Indlist.rpt") : QStringLiteral("birthday.rpt"));
