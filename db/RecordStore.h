@@ -33,19 +33,27 @@ struct ColumnValue {
     QVariant value;
 };
 
-// One record of a bulk read: the stored bytes (UTF-8) of the columns asked for, in the
-// order asked; a Null value has a null view, empty text an empty one. Valid only inside
-// the visit that gets it.
-struct StoredRow {
-    RecordId id = 0;
-    std::vector<QByteArrayView> cells;
+// One record of a bulk read: the stored bytes (UTF-8) of the columns asked for, by their
+// index in the list asked for; a Null value has a null view, empty text an empty one. Read
+// from the back end only when asked (a scan need not touch the columns a reader skips),
+// and valid only inside the visit that gets the row.
+class StoredRow {
+public:
+    using CellReader = QByteArrayView (*)(const void* source, int index);
+    StoredRow(const void* source, CellReader read) : source_(source), read_(read) {}
 
-    bool isNull(int i) const { return cells[static_cast<size_t>(i)].isNull(); }
+    RecordId id = 0;
+    QByteArrayView cell(int i) const { return read_(source_, i); }
+    bool isNull(int i) const { return cell(i).isNull(); }
     QString text(int i) const
     {
-        const QByteArrayView v = cells[static_cast<size_t>(i)];
+        const QByteArrayView v = cell(i);
         return v.data() ? QString::fromUtf8(v.data(), v.size()) : QString();
     }
+
+private:
+    const void* source_;
+    CellReader read_;
 };
 
 // One record of a bulk load, its values as UTF-8 in one buffer (no string per column).

@@ -127,7 +127,7 @@ void writeHeader(GedcomWriter& w, GedcomVersion v, const QString& fileName)
 DateCell dateCell(const StoredRow& row, int i)
 {
     DateCell d;
-    const QByteArrayView cell = row.cells[static_cast<size_t>(i)];
+    const QByteArrayView cell = row.cell(i);
     const char* p = cell.data();
     if (!p)
         return d;
@@ -207,7 +207,7 @@ std::vector<PersonRow> readFamilyRows(Database& db)
     store.scan(all, [&](const StoredRow& s) {
         auto text = [&](int i) { return s.text(i); };
         auto sex = [&]() -> QString {
-            const QByteArrayView v = s.cells[schema::Sex];
+            const QByteArrayView v = s.cell(schema::Sex);
             if (!v.data())
                 return QString();
             if (v == QByteArrayView("Male"))

@@ -69,10 +69,12 @@ QVariant readColumn(const Statement& st, int i, int position)
     return text;
 }
 
-QByteArrayView cellBytes(sqlite3_stmt* st, int i)
+// Column 0 of a bulk read is the rowid; the cells asked for follow it.
+QByteArrayView cellBytes(const void* source, int index)
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return p ? QByteArrayView(p, sqlite3_column_bytes(st, i)) : QByteArrayView();
+    auto* st = static_cast<sqlite3_stmt*>(const_cast<void*>(source));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, index + 1));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(st, index + 1)) : QByteArrayView();
 }
 
 } // namespace
@@ -484,13 +486,10 @@ void SqliteStore::scan(const QList<int>& positions, const std::function<void(con
 {
     beginRead();
     Statement st(db_, QStringLiteral("SELECT ") + selectList(positions) + QStringLiteral(" FROM Individual ORDER BY rowid"));
-    StoredRow row;
-    row.cells.resize(static_cast<size_t>(positions.size()));
     sqlite3_stmt* s = st.get();
+    StoredRow row(s, &cellBytes);
     while (st.step()) {
         row.id = sqlite3_column_int64(s, 0);
-        for (int i = 0; i < positions.size(); ++i)
-            row.cells[static_cast<size_t>(i)] = cellBytes(s, i + 1);
         visit(row);
     }
 }
@@ -508,11 +507,9 @@ bool SqliteStore::fetch(RecordId id, const QList<int>& positions, const std::fun
     try {
         found = fetch_.step();
         if (found) {
-            fetchRow_.id = id;
-            fetchRow_.cells.resize(static_cast<size_t>(positions.size()));
-            for (int i = 0; i < positions.size(); ++i)
-                fetchRow_.cells[static_cast<size_t>(i)] = cellBytes(fetch_.get(), i + 1);
-            visit(fetchRow_);
+            StoredRow row(fetch_.get(), &cellBytes);
+            row.id = id;
+            visit(row);
         }
     } catch (...) {
         fetch_.reset();

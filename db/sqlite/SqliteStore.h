@@ -75,7 +75,6 @@ private:
     ColumnSet present_{};
     Statement selectRow_, first_, next_, find_, count_, before_, references_, bulkInsert_, fetch_;
     QList<int> fetchPositions_;
-    StoredRow fetchRow_;
 };
 
 class Database;
