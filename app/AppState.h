@@ -1,6 +1,7 @@
 #pragma once
 // The state the windows share: the open family and the short task strings they hand
 // each other. One instance, owned by the application, handed to every window.
+#include "app/NameTargets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
@@ -23,6 +24,7 @@ struct AppState {
     QString OtherParentName;
     QString EditSpouseName;
     QString EditPeriodText;
+    NameTargets nameTargets; // the name dialogs open now, for the member list's pick
 
     // A usable family is open: a database with its recordset. Record commands need this.
     bool familyOpen() const { return dbFamily && dbFamily->isOpen() && rsIndividual && rsIndividual->isOpen(); }

@@ -1,7 +1,7 @@
 #pragma once
 // Where the family member list puts a picked name. Each name dialog registers its name
-// box and OK button while it is open; the list chooses among them by InputMode and
-// ParentRole, as the openers expect.
+// box and OK button in the shared state while it is open; the list chooses among them by
+// InputMode and ParentRole, as the openers expect.
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -18,10 +18,4 @@ struct NameTargets {
     NameTarget parentMother; // frmInputParent: tMother, cOK
     NameTarget paOrMa;       // frmPaOrMa: tName, cmdOK
     NameTarget spouseInput;  // frmSpouseInput: tInputName, cOK
-
-    static NameTargets& instance()
-    {
-        static NameTargets t;
-        return t;
-    }
 };

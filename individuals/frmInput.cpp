@@ -2,7 +2,6 @@
 
 #include "app/CommandGuard.h"
 #include "app/Module1.h"
-#include "app/NameTargets.h"
 #include "app/RecordLists.h"
 #include "app/frmMain.h"
 #include "db/DbError.h"
@@ -75,13 +74,13 @@ frmInput::frmInput(frmMain& main)
 
     Form_Load();
     // The member list hands a picked name to this box while the dialog is open.
-    NameTargets::instance().input = NameTarget{tInputName, cOK};
+    main_.state().nameTargets.input = NameTarget{tInputName, cOK};
     tInputName->setFocus();
 }
 
 frmInput::~frmInput()
 {
-    NameTarget& t = NameTargets::instance().input;
+    NameTarget& t = main_.state().nameTargets.input;
     if (t.box == tInputName)
         t = NameTarget{};
 }

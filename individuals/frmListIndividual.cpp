@@ -1,7 +1,6 @@
 #include "individuals/frmListIndividual.h"
 
 #include "app/CommandGuard.h"
-#include "app/NameTargets.h"
 #include "app/frmMain.h"
 #include "individuals/Deletion.h"
 #include "individuals/NameListModel.h"
@@ -112,7 +111,7 @@ void frmListIndividual::SelectIndividual()
         return;
     const QString name = names_->nameAt(row);
     AppState& st = main_.state();
-    NameTargets& t = NameTargets::instance();
+    NameTargets& t = main_.state().nameTargets;
     const NameTarget* target = &t.input;
     if (st.InputMode == QLatin1String("Spouse") || st.InputMode == QLatin1String("SpouseEdit"))
         target = &t.spouseInput;

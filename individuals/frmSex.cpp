@@ -1,7 +1,6 @@
 #include "individuals/frmSex.h"
 
 #include "app/CommandGuard.h"
-#include "app/NameTargets.h"
 #include "app/frmMain.h"
 
 #include <QComboBox>
@@ -60,7 +59,7 @@ void frmSex::Form_Load()
     QString who;
     bool named = true;
     if (st.InputMode == QLatin1String("Individual")) {
-        const NameTarget& input = NameTargets::instance().input;
+        const NameTarget& input = main_.state().nameTargets.input;
         who = input.isOpen() ? input.box->text() : QString();
     } else if (st.InputMode == QLatin1String("Sibling")) {
         who = st.NewSiblingName;

@@ -1,6 +1,5 @@
 #include "kinship/frmInputParent.h"
 
-#include "app/NameTargets.h"
 #include "app/frmMain.h"
 #include "db/NameLookups.h"
 #include "family/Parents.h"
@@ -77,15 +76,15 @@ frmInputParent::frmInputParent(frmMain& main) : RelationDialog(&main), main_(mai
     connectButton(cSelect1, [this] { cSelect1_Click(); });
     connectButton(cSelect2, [this] { cSelect2_Click(); });
 
-    NameTargets::instance().parentFather = {tFather, cOK};
-    NameTargets::instance().parentMother = {tMother, cOK};
+    main_.state().nameTargets.parentFather = {tFather, cOK};
+    main_.state().nameTargets.parentMother = {tMother, cOK};
     Form_Load();
     tFather->setFocus();
 }
 
 frmInputParent::~frmInputParent()
 {
-    auto& t = NameTargets::instance();
+    auto& t = main_.state().nameTargets;
     if (t.parentFather.box == tFather)
         t.parentFather = {};
     if (t.parentMother.box == tMother)

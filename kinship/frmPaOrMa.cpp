@@ -1,6 +1,5 @@
 #include "kinship/frmPaOrMa.h"
 
-#include "app/NameTargets.h"
 #include "app/frmMain.h"
 #include "individuals/frmListIndividual.h"
 #include "kinship/ListLines.h"
@@ -59,14 +58,14 @@ frmPaOrMa::frmPaOrMa(frmMain& main) : RelationDialog(&main), main_(main)
     connectButton(cmdCancel, [this] { cmdCancel_Click(); });
     connectButton(cmdSelect, [this] { cmdSelect_Click(); });
 
-    NameTargets::instance().paOrMa = {tName, cmdOK};
+    main_.state().nameTargets.paOrMa = {tName, cmdOK};
     Form_Load();
     tName->setFocus();
 }
 
 frmPaOrMa::~frmPaOrMa()
 {
-    auto& t = NameTargets::instance();
+    auto& t = main_.state().nameTargets;
     if (t.paOrMa.box == tName)
         t.paOrMa = {};
 }

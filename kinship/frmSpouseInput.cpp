@@ -1,6 +1,5 @@
 #include "kinship/frmSpouseInput.h"
 
-#include "app/NameTargets.h"
 #include "app/RecordLists.h"
 #include "app/frmMain.h"
 #include "db/DateTest.h"
@@ -85,13 +84,13 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main), main_(mai
     connectButton(cCancel, [this] { cCancel_Click(); });
     connectButton(cIndividual, [this] { cIndividual_Click(); });
 
-    NameTargets::instance().spouseInput = {tInputName, cOK};
+    main_.state().nameTargets.spouseInput = {tInputName, cOK};
     Form_Load();
 }
 
 frmSpouseInput::~frmSpouseInput()
 {
-    auto& t = NameTargets::instance();
+    auto& t = main_.state().nameTargets;
     if (t.spouseInput.box == tInputName)
         t.spouseInput = {};
 }

@@ -1,7 +1,6 @@
 // The three delete commands of the main window and the member list's delete use.
 #include "IndividualsFixture.h"
 
-#include "app/NameTargets.h"
 #include "individuals/Deletion.h"
 #include "individuals/frmListIndividual.h"
 #include "platform/MsgBox.h"
@@ -242,7 +241,7 @@ void tst_deletecommands::memberListDeleteUse()
     QVERIFY(f.open({person(n("Ann Lee")), person(n("Bob Lee"))}));
     QLineEdit nameBox;
     QPushButton ok;
-    NameTargets::instance().input = NameTarget{&nameBox, &ok};
+    f.st.nameTargets.input = NameTarget{&nameBox, &ok};
     QStringList afterNo, afterYes, afterLast;
     bool ruleOk = false, dblClickPickedNothing = false, stillOpen = false;
     QString shownAfterYes;

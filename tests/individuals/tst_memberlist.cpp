@@ -1,7 +1,6 @@
 // The family member list in its pick use: what it shows and where a picked name goes.
 #include "IndividualsFixture.h"
 
-#include "app/NameTargets.h"
 #include "individuals/frmListIndividual.h"
 
 #include <QDialog>
@@ -25,9 +24,9 @@ struct Destinations {
     QDialog host;
     QLineEdit boxes[5];
     QPushButton oks[5];
-    Destinations()
+    explicit Destinations(AppState& st)
     {
-        NameTargets& t = NameTargets::instance();
+        NameTargets& t = st.nameTargets;
         NameTarget* all[5] = {&t.input, &t.parentFather, &t.parentMother, &t.paOrMa, &t.spouseInput};
         for (int i = 0; i < 5; ++i) {
             boxes[i].setParent(&host);
@@ -74,7 +73,7 @@ void tst_memberlist::pickGoesToTheDestination()
 
     MainWindowFixture f;
     QVERIFY(f.open({person(n("John Smith")), person(n("Mary Smith")), person(n("O'Neil Smith"))}));
-    Destinations d;
+    Destinations d(f.st);
     f.st.InputMode = inputMode;
     f.st.ParentRole = parentRole;
     frmListIndividual l(*f.w, &d.host);
@@ -121,7 +120,7 @@ void tst_memberlist::nothingHighlightedPicksNothing()
     QFETCH(QList<FixtureRecord>, family);
     MainWindowFixture f;
     QVERIFY(f.open(family));
-    Destinations d;
+    Destinations d(f.st);
     f.st.InputMode = n("Individual");
     frmListIndividual l(*f.w, &d.host);
     l.show();

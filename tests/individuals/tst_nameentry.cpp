@@ -2,7 +2,6 @@
 // sex prompt asked for every person created.
 #include "IndividualsFixture.h"
 
-#include "app/NameTargets.h"
 #include "individuals/frmInput.h"
 #include "individuals/frmListIndividual.h"
 #include "individuals/frmSex.h"
@@ -260,7 +259,7 @@ void tst_nameentry::selectPicksIntoTheNameBox()
     frmInput d(*f.w);
     d.show();
     d.cCancel->setDefault(true);
-    QCOMPARE(NameTargets::instance().input.box.data(), d.tInputName);
+    QCOMPARE(f.st.nameTargets.input.box.data(), d.tInputName);
     whenModal<frmListIndividual>([](frmListIndividual& l) {
         QCOMPARE(l.nameCount(), 3);
         l.listIndividual->setCurrentIndex(l.listIndividual->model()->index(2, 0));
