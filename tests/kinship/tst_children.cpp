@@ -329,6 +329,27 @@ private slots:
         QVERIFY(linesOf(rig.w->listChild).isEmpty());
         QVERIFY(linesOf(rig.w->listSpouse).isEmpty());
     }
+
+    // The other parent's new record is refused after the individual's child slot and the
+    // child's own record were written: none of it is kept, so no record names a child or a
+    // parent that does not exist.
+    void laterRefusalUndoesTheWholeCommand()
+    {
+        KinshipRig rig({person("John Smith", "Male", {{"Child1", "Ann Smith"}}),
+                        person("Ann Smith", "Female", {{"Father", "John Smith"}})},
+                       n("John Smith"));
+        rig.refuseRecord(n("Mary Jones"));
+        addChild(rig, n("Tom Smith"), n("Mary Jones"), n("Male"));
+        QVERIFY(lastMessage());
+        QVERIFY2(lastMessage()->prompt.contains(n("Database or disk is full.")), qPrintable(lastMessage()->prompt));
+        QCOMPARE(rig.brief(n("John Smith")), kShape.arg(n("Male"), n("~"), n("~"), QString(), n("Ann Smith"), QString()));
+        QCOMPARE(rig.brief(n("Ann Smith")), kShape.arg(n("Female"), n("John Smith"), n("~"), QString(), QString(), QString()));
+        QCOMPARE(rig.brief(n("Tom Smith")), n("<none>"));
+        QCOMPARE(rig.brief(n("Mary Jones")), n("<none>"));
+        QCOMPARE(rig.currentName(), n("John Smith"));
+        QCOMPARE(linesOf(rig.w->listChild), QStringList{n("Ann Smith")});
+        QVERIFY(linesOf(rig.w->listSpouse).isEmpty());
+    }
 };
 
 QTEST_MAIN(TestChildren)
