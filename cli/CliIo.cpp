@@ -68,6 +68,16 @@ bool Io::interrupted() const { return g_interrupted != 0; }
 
 bool Io::progress(int percent, const QString& phase)
 {
+    // Work that is asked to stop cleans up after itself; a system shutting down or a closed
+    // session asks as Ctrl+C does, once there is work to stop.
+    if (!terminationCaught_) {
+        struct sigaction sa {};
+        sa.sa_handler = onInterrupt;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+        terminationCaught_ = true;
+    }
     if (terminal_) {
         const QString line = QStringLiteral("%1... %2%").arg(phase).arg(percent, 3);
         if (line != lastLine_) {

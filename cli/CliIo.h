@@ -22,7 +22,8 @@ public:
     void fail(const QString& message);
 
     // A callback for GEDCOM work: draws "phase... NN%" over itself on a terminal, and
-    // returns false once the user pressed Ctrl+C, so the work stops and cleans up.
+    // returns false once the user pressed Ctrl+C (or SIGTERM or SIGHUP came), so the work
+    // stops and cleans up.
     bool progress(int percent, const QString& phase);
     void endProgress();
     bool interrupted() const;
@@ -34,6 +35,7 @@ private:
     bool outTerminal_;
     int outError_ = 0;  // errno of the first write to stdout that failed
     bool drawn_ = false;
+    bool terminationCaught_ = false;
     QString lastLine_;
 };
 

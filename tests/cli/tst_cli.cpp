@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace gedcomtest;
 
@@ -270,16 +271,59 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*full.ged*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
-    // Killed while it writes, the import leaves its temporary file at most, never OUT.
-    void killedImportLeavesNoFamilyFile()
+    // A GEDCOM file of `people` people that takes the import a while.
+    QString bigGedcom(int people)
     {
-        const int people = 60000;
         QString text = QStringLiteral("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n");
         for (int i = 0; i < people; ++i)
             text += QStringLiteral("0 @I%1@ INDI\n1 NAME Person%1 /Big/\n1 BIRT\n2 DATE 1 JAN 1900\n2 PLAC Town\n1 NOTE A note\n").arg(i);
         text += QStringLiteral("0 TRLR\n");
-        const QString ged = file(QStringLiteral("big.ged")), out = file(QStringLiteral("big.mdb"));
+        const QString ged = file(QStringLiteral("big.ged"));
         writeAll(ged, text.toUtf8());
+        return ged;
+    }
+
+    // Asked to stop by SIGTERM or SIGHUP while it works, as by Ctrl+C, the import stops and
+    // removes what it began.
+    void terminatedImportLeavesNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void terminatedImportLeavesNothing()
+    {
+        QFETCH(int, signal);
+        const int people = 60000;
+        const QString ged = bigGedcom(people), out = file(QStringLiteral("stopped.mdb"));
+        QProcess p;
+        p.start(program(), {QStringLiteral("import"), ged, out});
+        QVERIFY(p.waitForStarted());
+        for (int i = 0; i < 4000 && p.state() == QProcess::Running; ++i) {
+            if (!QDir(dir_.path()).entryList({QStringLiteral(".stopped.mdb.*")}, QDir::Files | QDir::Hidden).isEmpty())
+                break;
+            QTest::qWait(5);
+        }
+        const bool stopped = p.state() == QProcess::Running;
+        if (stopped)
+            ::kill(static_cast<pid_t>(p.processId()), signal);
+        QVERIFY(p.waitForFinished(120000));
+        if (stopped) {
+            QCOMPARE(p.exitCode(), 1);
+            QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QStringLiteral("lineary-cli: interrupted; no family file was written.\n"));
+            QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*stopped.mdb*")}, QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            QCOMPARE(ReadNames(out).size(), people); // it finished first: then complete
+            QFile::remove(out);
+        }
+    }
+
+    // Killed while it writes, the import leaves its temporary file at most, never OUT.
+    void killedImportLeavesNoFamilyFile()
+    {
+        const int people = 60000;
+        const QString ged = bigGedcom(people), out = file(QStringLiteral("big.mdb"));
         QProcess p;
         p.start(program(), {QStringLiteral("import"), ged, out});
         QVERIFY(p.waitForStarted());
