@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX     ?= /usr/local
 
-.PHONY: all setup configure build run test bench test-asan test-crash fuzz clean install
+.PHONY: all setup configure build run test bench test-asan test-crash fuzz clean install package
 
 all: build
 
@@ -46,6 +46,10 @@ test: build
 # Installs the program, its files, the desktop entry, icons, metadata and manual page under PREFIX.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same files under /usr: $(BUILD)/lineary_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # Every benchmark program at 10,000 and 100,000 people; BENCH_LARGE=1 adds 1,000,000.
 # BENCH_ARGS go to each program (e.g. BENCH_ARGS=--benchmark_filter=Find).
