@@ -3,6 +3,7 @@
 #include "db/DateTest.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/sqlite/NameFold.h"
 #include "db/sqlite/SchemaCheck.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int n = sqlite3_value_bytes(argv[0]);
-    const QByteArray folded = QString::fromUtf8(p, n).toCaseFolded().toUtf8();
+    const QByteArray folded = FoldNameUtf8(QByteArrayView(p, n));
     sqlite3_result_text(ctx, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 

@@ -15,6 +15,7 @@ for f in bin/lineary bin/lineary-cli \
          share/icons/hicolor/256x256/apps/$id.png share/man/man1/lineary-cli.1; do
     [ -s "$prefix/$f" ] || fail "missing after install: $f"
 done
+ls "$prefix"/lib/*/lineary/linearyfold.so >/dev/null 2>&1 || fail "missing after install: lib/<multiarch>/lineary/linearyfold.so"
 [ -x "$prefix/bin/lineary" ] && [ -x "$prefix/bin/lineary-cli" ] || fail "the programs are not executable"
 grep -qx 'Exec=lineary %f' "$prefix/share/applications/$id.desktop" || fail "the desktop entry does not start lineary %f"
 for size in 48 256; do
