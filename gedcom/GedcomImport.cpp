@@ -479,8 +479,9 @@ void Mapper::nameUnique()
     QSet<QString> all, taken;
     all.reserve(static_cast<qsizetype>(indis_.size()));
     auto base = [](const Indi& p) {
-        return p.rawName.isEmpty() ? (p.xref.isEmpty() ? QStringLiteral("Unnamed") : QStringLiteral("Unnamed ") + p.xref)
-                                   : p.rawName;
+        // A reference may hold blanks ("@I1 @"); a name never begins or ends with one.
+        const QString ref = p.xref.trimmed();
+        return p.rawName.isEmpty() ? (ref.isEmpty() ? QStringLiteral("Unnamed") : QStringLiteral("Unnamed ") + ref) : p.rawName;
     };
     // Each base name folded once: folding makes a new string.
     std::vector<QString> folded;
