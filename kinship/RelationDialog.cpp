@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -41,6 +42,12 @@ void RelationDialog::keyPressEvent(QKeyEvent* event)
 }
 
 void RelationDialog::startAtBeginning(QLineEdit* box) { startAtBeginning_ << box; }
+
+void RelationDialog::setCaption(QLabel* label, QLineEdit* box, const QString& text)
+{
+    label->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    box->setAccessibleName(text);
+}
 
 void RelationDialog::setVisible(bool visible)
 {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -30,6 +31,9 @@ protected:
     // A button that is never pressed by Enter unless made the default; its tooltip is also
     // its description for screen readers.
     QPushButton* makeButton(const QString& caption, const QString& tip = QString());
+    // Shows `text`, which names people, on the box's label, and names the box by it. The
+    // label is the box's buddy, where "&" marks a shortcut: a name's "&" is shown as such.
+    static void setCaption(QLabel* label, QLineEdit* box, const QString& text);
 
 private:
     std::exception_ptr failure_;

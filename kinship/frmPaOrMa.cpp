@@ -74,13 +74,13 @@ void frmPaOrMa::Form_Load()
 {
     const QString child = LastLineOf(main_.listChild);
     const QString sex = main_.cboSex->currentText();
+    tName->setAccessibleName(kCaption);
     if (sex == QStringLiteral("Male"))
-        labParent->setText(QStringLiteral("Please enter ") + child + QStringLiteral("'s mother's name"));
+        setCaption(labParent, tName, QStringLiteral("Please enter ") + child + QStringLiteral("'s mother's name"));
     else if (sex == QStringLiteral("Female"))
-        labParent->setText(QStringLiteral("Please enter ") + child + QStringLiteral("'s father's name"));
+        setCaption(labParent, tName, QStringLiteral("Please enter ") + child + QStringLiteral("'s father's name"));
     if (main_.listSpouse->count() > 0)
         tName->setText(LastLineOf(main_.listSpouse));
-    tName->setAccessibleName(labParent->text().isEmpty() ? kCaption : labParent->text());
 }
 
 void frmPaOrMa::cmdOK_Click()

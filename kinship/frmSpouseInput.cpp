@@ -106,8 +106,8 @@ void frmSpouseInput::Form_Load()
         tInputName->setEnabled(false);
         cIndividual->setEnabled(false);
         cOK->setDefault(true);
-        labSpouse->setText(QStringLiteral("Add/Edit marriage period between ") + individual + QStringLiteral(" and ")
-                           + st.EditSpouseName);
+        setCaption(labSpouse, tInputName, QStringLiteral("Add/Edit marriage period between ") + individual + QStringLiteral(" and ")
+                                              + st.EditSpouseName);
         if (!st.EditPeriodText.isEmpty()) {
             const QString start = st.EditPeriodText.left(10);
             const QString end = st.EditPeriodText.right(10);
@@ -120,12 +120,11 @@ void frmSpouseInput::Form_Load()
         st.EditPeriodText.clear();
         tStartDate->setFocus();
     } else {
-        labSpouse->setText(QStringLiteral("Enter/Select ") + individual + QStringLiteral("'s spouse"));
+        setCaption(labSpouse, tInputName, QStringLiteral("Enter/Select ") + individual + QStringLiteral("'s spouse"));
         tInputName->setText(SurnameOf(individual));
         startAtBeginning(tInputName);
         tInputName->setFocus();
     }
-    tInputName->setAccessibleName(labSpouse->text());
 }
 
 void frmSpouseInput::cOK_Click()
