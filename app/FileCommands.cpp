@@ -1,13 +1,16 @@
 // The database file commands: Open, New, Save as, Exit.
 #include "app/frmMain.h"
 
-#include "app/FamilyFiles.h"
 #include "app/Module1.h"
 #include "app/FileCommandSteps.h"
 #include "app/IndexBuildProgress.h"
 #include "db/DbError.h"
+#include "db/FileLock.h"
+#include "family/Individuals.h"
 #include "platform/MsgBox.h"
 #include "platform/ReplaceQuestion.h"
+#include "platform/core/FamilyFileCopy.h"
+#include "platform/core/SameFile.h"
 #include "platform/core/ProgramDir.h"
 
 #include <QAction>
@@ -120,7 +123,7 @@ void frmMain::mnuClear_Click()
         return;
     state_.closeFamily();
     const QString workFile = WorkFile(kWorkFileName);
-    const QString problem = FileInUse(workFile)
+    const QString problem = FileLock::heldElsewhere(workFile)
                                 ? QStringLiteral("%1 is open in another program.").arg(native(workFile))
                                 : copyWithWaitCursor(ProgramFile(kTemplateName), workFile);
     if (!problem.isEmpty()) {
@@ -146,7 +149,7 @@ void frmMain::DeleteAllRecords()
     // Deleting record by record commits each delete on its own: hours for a large family,
     // and a family half deleted if the program stops midway. One delete of every record
     // leaves the same empty table, at once or not at all.
-    rs().DeleteAll();
+    familyops::DeleteAllIndividuals(state_.store());
 }
 
 void frmMain::SaveNewFile()
@@ -178,7 +181,7 @@ void frmMain::SaveNewFile()
         }
 
         const QString shown = tName->text();
-        const QString problem = FileInUse(NewFileName)
+        const QString problem = FileLock::heldElsewhere(NewFileName)
                                     ? QStringLiteral("%1 is open in another program.").arg(native(NewFileName))
                                     : QString();
         if (problem.isEmpty()) {
@@ -239,7 +242,7 @@ void frmMain::mnuExit_Click()
             state_.closeFamily();
             const QString workFile = WorkFile(kWorkFileName);
             // Another program's new family in the same folder is not ours to delete.
-            if (!FileInUse(workFile))
+            if (!FileLock::heldElsewhere(workFile))
                 QFile::remove(workFile);
             EndProgram();
             return;

@@ -1,6 +1,6 @@
 #include "chart/ChartModel.h"
 
-#include "chart/ChartColours.h"
+#include "chart/ChartColourValues.h"
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"

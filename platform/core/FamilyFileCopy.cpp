@@ -1,6 +1,4 @@
-#include "app/FamilyFiles.h"
-
-#include "db/FileLock.h"
+#include "platform/core/FamilyFileCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,5 +56,3 @@ QString CopyFamilyFile(const QString& from, const QString& to)
         return cannot(to, "written", out.errorString());
     return {};
 }
-
-bool FileInUse(const QString& path) { return FileLock::heldElsewhere(path); }
