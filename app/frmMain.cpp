@@ -1,6 +1,6 @@
 #include "app/frmMain.h"
 
-#include "app/CommandGuard.h"
+#include "platform/CommandGuard.h"
 #include "app/Module1.h"
 #include "app/frmAbout.h"
 #include "app/Picture.h"

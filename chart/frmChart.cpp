@@ -1,6 +1,6 @@
 #include "chart/frmChart.h"
 
-#include "app/CommandGuard.h"
+#include "platform/CommandGuard.h"
 #include "app/frmMain.h"
 #include "chart/ChartOutput.h"
 #include "chart/ChartView.h"

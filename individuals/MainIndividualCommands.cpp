@@ -1,7 +1,7 @@
 // The main window's individual commands: adding, finding, deleting, and in-place editing.
 #include "app/frmMain.h"
 
-#include "app/CommandGuard.h"
+#include "platform/CommandGuard.h"
 #include "app/Module1.h"
 #include "db/DbError.h"
 #include "db/Schema.h"

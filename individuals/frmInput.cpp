@@ -1,14 +1,15 @@
 #include "individuals/frmInput.h"
 
-#include "app/CommandGuard.h"
+#include "platform/CommandGuard.h"
 #include "app/Module1.h"
 #include "app/RecordLists.h"
 #include "app/frmMain.h"
 #include "db/DbError.h"
 #include "family/Individuals.h"
-#include "individuals/frmListIndividual.h"
-#include "individuals/frmSex.h"
+#include "family/InputChecks.h"
+#include "individuals/NameDialogs.h"
 #include "platform/MsgBox.h"
+#include "platform/RefusalBox.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -142,11 +143,7 @@ void frmInput::createIndividual(const QString& name)
     ClearRecordView(main_);
     main_.tName->setText(name);
     try {
-        familyops::AddIndividual(main_.state().store(), name, [this] {
-            frmSex s(main_, this);
-            s.exec();
-            return s.answer();
-        });
+        familyops::AddIndividual(main_.state().store(), name, [this] { return AskSexOf(main_, this); });
     } catch (...) {
         // Nothing was stored: the window goes back to the individual it showed.
         ClearRecordView(main_);
@@ -160,13 +157,11 @@ bool frmInput::appendRelative(const QString& name, bool sibling)
 {
     AppState& st = main_.state();
     QListWidget* list = sibling ? main_.listSibling : main_.listChild;
-    if (ListContains(name, list)) {
-        MsgBox(sibling ? QStringLiteral("The current individual already has a brother/sister with the same name.")
-                       : QStringLiteral("The current individual already has a child with the same name."),
-               MsgButtons::OK, MsgIcon::Information,
-               sibling ? QStringLiteral("Add a Brother/Sister") : QStringLiteral("Add a Child"), 1, this);
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    if (Refused(sibling ? familyops::CheckNewSibling(name, lines) : familyops::CheckNewChild(name, lines), this))
         return false;
-    }
     Recordset& rs = main_.rs();
     const QString flagBefore = st.ICFlag;
     list->addItem(name);
@@ -198,8 +193,7 @@ void frmInput::cCancel_Click()
 
 void frmInput::cIndividual_Click()
 {
-    frmListIndividual l(main_, this);
-    l.exec();
+    PickFromFamilyList(main_, this);
 }
 
 void frmInput::setVisible(bool visible)

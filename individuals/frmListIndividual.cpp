@@ -1,6 +1,6 @@
 #include "individuals/frmListIndividual.h"
 
-#include "app/CommandGuard.h"
+#include "platform/CommandGuard.h"
 #include "app/frmMain.h"
 #include "individuals/Deletion.h"
 #include "individuals/NameListModel.h"

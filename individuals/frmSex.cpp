@@ -1,6 +1,6 @@
 #include "individuals/frmSex.h"
 
-#include "app/CommandGuard.h"
+#include "platform/CommandGuard.h"
 #include "app/frmMain.h"
 
 #include <QComboBox>

@@ -3,21 +3,19 @@
 // of a command in one transaction, and leave the individual current. None redisplays the
 // record, since the dialogs have already set the lists; after a failure nothing is
 // stored and the individual is shown as stored.
-#include "app/RecordLists.h"
 #include "app/frmMain.h"
-#include "db/Schema.h"
 #include "family/Children.h"
+#include "family/InputChecks.h"
 #include "family/Parents.h"
 #include "family/Siblings.h"
 #include "family/Transaction.h"
-#include "individuals/frmInput.h"
-#include "individuals/frmSex.h"
+#include "individuals/NameDialogs.h"
 #include "kinship/KeepIndividual.h"
 #include "kinship/ListLines.h"
 #include "kinship/frmInputParent.h"
 #include "kinship/frmPaOrMa.h"
 #include "kinship/frmSpouseInput.h"
-#include "platform/MsgBox.h"
+#include "platform/RefusalBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,11 +25,6 @@ namespace {
 
 const QString kPressed = QStringLiteral("ICPressed");
 
-void inform(frmMain& f, const QString& prompt, const QString& title)
-{
-    MsgBox(prompt, MsgButtons::OK, MsgIcon::Information, title, 1, &f);
-}
-
 // Opens the name entry dialog for a brother, sister or child. False when the command
 // stops there: the user cancelled, closed the dialog from its frame (which set nothing and
 // added no line), or the name already has a record and was only listed.
@@ -40,10 +33,7 @@ bool askRelativeName(frmMain& f, const QString& mode, const QListWidget* list)
     AppState& st = f.state();
     st.InputMode = mode;
     const int linesBefore = list->count();
-    {
-        frmInput dialog(f);
-        dialog.exec();
-    }
+    ShowNameEntry(f);
     if (st.ICFlag == kPressed) {
         st.ICFlag.clear();
         return false;
@@ -55,11 +45,7 @@ bool askRelativeName(frmMain& f, const QString& mode, const QListWidget* list)
 // the new record's start and its store.
 familyops::AskSex sexPrompt(frmMain& f)
 {
-    return [&f] {
-        frmSex prompt(f, &f);
-        prompt.exec();
-        return prompt.answer();
-    };
+    return [&f] { return AskSexOf(f, &f); };
 }
 
 void addParents(frmMain& f)
@@ -111,7 +97,7 @@ void addChild(frmMain& f)
                                   .children = LinesOf(f.listChild), .otherParent = other},
                      sexPrompt(f));
     // The spouse list shows the other parent, as the individual's spouse slots now do.
-    if (!other.isEmpty() && f.listSpouse->count() < schema::MaxSpouses && !ListContains(other, f.listSpouse)) {
+    if (familyops::SpouseListGainsOtherParent(LinesOf(f.listSpouse), other)) {
         f.listSpouse->addItem(other);
         f.listDate->addItem(QString());
     }
@@ -133,40 +119,29 @@ void runRelationCommand(frmMain& f, void (*command)(frmMain&))
 
 void frmMain::cParents_Click()
 {
-    if (!LineOf(listParent, 0).isEmpty() && !LineOf(listParent, 1).isEmpty()) {
-        inform(*this, QStringLiteral("A person cannot have more than two parents"), QStringLiteral("Addtion of Parents"));
+    if (Refused(familyops::CanAddParents(LinesOf(listParent)), this))
         return;
-    }
     runRelationCommand(*this, addParents);
 }
 
 void frmMain::cSibling_Click()
 {
-    if (listSibling->count() >= schema::MaxSiblings) {
-        inform(*this, QStringLiteral("There are already 15 brothers/sisters. You cannot add more."),
-               QStringLiteral("Addition of Brothers/Sisters"));
+    if (Refused(familyops::CanAddSibling(LinesOf(listSibling)), this))
         return;
-    }
     runRelationCommand(*this, addSibling);
 }
 
 void frmMain::cChild_Click()
 {
-    if (listChild->count() >= schema::MaxChildren) {
-        inform(*this, QStringLiteral("There are already 15 children. This is the maxmum the program can handle for each record"),
-               QStringLiteral("Addition of Children"));
+    if (Refused(familyops::CanAddChild(LinesOf(listChild)), this))
         return;
-    }
     runRelationCommand(*this, addChild);
 }
 
 void frmMain::cSpouse_Click()
 {
-    if (listSpouse->count() >= schema::MaxSpouses) {
-        inform(*this, QStringLiteral("There are already 5 spouses. This is the maxmum the program can handle for each record"),
-               QStringLiteral("Addition of Spouses"));
+    if (Refused(familyops::CanAddSpouse(LinesOf(listSpouse)), this))
         return;
-    }
     KeepIndividual keep(*this);
     state().InputMode = QStringLiteral("Spouse");
     frmSpouseInput dialog(*this);
@@ -178,17 +153,9 @@ void frmMain::cHEdit_Click()
 {
     AppState& st = state();
     const QString individual = tName->text();
-    if (listSpouse->count() == 0) {
-        inform(*this, QStringLiteral("Enter ") + individual + QStringLiteral("'s spouse first, please."),
-               QStringLiteral("Period of Marriage"));
-        return;
-    }
     const int row = SelectedRow(listSpouse);
-    if (row < 0) {
-        inform(*this, QStringLiteral("Select ") + individual + QStringLiteral("'s spouse first, please."),
-               QStringLiteral("Period of Marriage"));
+    if (Refused(familyops::CanEditPeriod(individual, LinesOf(listSpouse), row), this))
         return;
-    }
     KeepIndividual keep(*this);
     st.InputMode = QStringLiteral("SpouseEdit");
     st.EditSpouseName = listSpouse->item(row)->text();

@@ -2,10 +2,11 @@
 
 #include "app/frmMain.h"
 #include "db/NameLookups.h"
+#include "family/InputChecks.h"
 #include "family/Parents.h"
-#include "individuals/frmListIndividual.h"
+#include "individuals/NameDialogs.h"
 #include "kinship/ListLines.h"
-#include "platform/MsgBox.h"
+#include "platform/RefusalBox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -114,15 +115,7 @@ void frmInputParent::cOK_Click()
 {
     const QString father = tFather->text().trimmed();
     const QString mother = tMother->text().trimmed();
-    if (father.isEmpty() && mother.isEmpty()) {
-        MsgBox(QStringLiteral("Enter father's and/or mother's name(s), please"), MsgButtons::OK, MsgIcon::Information,
-               QStringLiteral("Enter Parents"), 1, this);
-        tFather->setFocus();
-        return;
-    }
-    if (father == mother) {
-        MsgBox(QStringLiteral("Duplacte names!"), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Enter Parents"), 1,
-               this);
+    if (Refused(familyops::CheckParentNames(father, mother), this)) {
         tFather->setFocus();
         return;
     }
@@ -150,8 +143,7 @@ void frmInputParent::selectFromList(const QString& role)
         AppState& st;
         ~ClearRole() { st.ParentRole.clear(); }
     } clearRole{main_.state()};
-    frmListIndividual list(main_, this);
-    list.exec();
+    PickFromFamilyList(main_, this);
 }
 
 void frmInputParent::cSelect1_Click() { selectFromList(QStringLiteral("Father")); }

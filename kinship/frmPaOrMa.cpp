@@ -1,7 +1,7 @@
 #include "kinship/frmPaOrMa.h"
 
 #include "app/frmMain.h"
-#include "individuals/frmListIndividual.h"
+#include "individuals/NameDialogs.h"
 #include "kinship/ListLines.h"
 
 #include <QComboBox>
@@ -106,6 +106,5 @@ void frmPaOrMa::cmdSelect_Click()
         // The sex prompt that follows still names the child.
         ~BackToChild() { st.InputMode = QStringLiteral("Child"); }
     } back{st};
-    frmListIndividual list(main_, this);
-    list.exec();
+    PickFromFamilyList(main_, this);
 }

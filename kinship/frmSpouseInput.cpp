@@ -1,13 +1,13 @@
 #include "kinship/frmSpouseInput.h"
 
-#include "app/RecordLists.h"
 #include "app/frmMain.h"
 #include "db/DateTest.h"
 #include "db/NameLookups.h"
+#include "family/InputChecks.h"
 #include "family/Spouses.h"
-#include "individuals/frmListIndividual.h"
+#include "individuals/NameDialogs.h"
 #include "kinship/ListLines.h"
-#include "platform/MsgBox.h"
+#include "platform/RefusalBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -144,11 +144,8 @@ void frmSpouseInput::cOK_Click()
             main_.listDate->addItem(QString());
         main_.listDate->item(editedRow_)->setText(period);
     } else {
-        if (ListContains(spouse, main_.listSpouse)) {
-            MsgBox(QStringLiteral("The current individual already has a spouse with the same name."), MsgButtons::OK,
-                   MsgIcon::Information, QStringLiteral("Add a Spouse"), 1, this);
+        if (Refused(familyops::CheckNewSpouse(spouse, LinesOf(main_.listSpouse)), this))
             return;
-        }
         main_.listSpouse->addItem(spouse);
         while (main_.listDate->count() < main_.listSpouse->count() - 1)
             main_.listDate->addItem(QString());
@@ -171,6 +168,5 @@ void frmSpouseInput::reject() { cCancel_Click(); }
 
 void frmSpouseInput::cIndividual_Click()
 {
-    frmListIndividual list(main_, this);
-    list.exec();
+    PickFromFamilyList(main_, this);
 }

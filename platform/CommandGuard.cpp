@@ -1,4 +1,4 @@
-#include "app/CommandGuard.h"
+#include "platform/CommandGuard.h"
 
 #include "db/DbError.h"
 #include "platform/MsgBox.h"

@@ -1,0 +1,24 @@
+#include "individuals/NameDialogs.h"
+
+#include "individuals/frmInput.h"
+#include "individuals/frmListIndividual.h"
+#include "individuals/frmSex.h"
+
+void ShowNameEntry(frmMain& main)
+{
+    frmInput dialog(main);
+    dialog.exec();
+}
+
+QString AskSexOf(frmMain& main, QWidget* parent)
+{
+    frmSex prompt(main, parent);
+    prompt.exec();
+    return prompt.answer();
+}
+
+void PickFromFamilyList(frmMain& main, QWidget* parent)
+{
+    frmListIndividual list(main, parent);
+    list.exec();
+}
