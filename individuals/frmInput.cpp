@@ -166,10 +166,8 @@ bool frmInput::appendRelative(const QString& name, bool sibling)
     const QString flagBefore = st.ICFlag;
     list->addItem(name);
     try {
-        const QVariant individual = rs.Bookmark();
-        if (FindIndividual(rs, name))
+        if (familyops::IsRecorded(st.store(), name))
             st.ICFlag = QStringLiteral("ICPressed");
-        rs.setBookmark(individual);
         if (sibling)
             SaveSiblingList(main_);
         else
