@@ -1,9 +1,9 @@
 #include "chart/frmChart.h"
 
-#include "platform/CommandGuard.h"
 #include "app/frmMain.h"
 #include "chart/ChartOutput.h"
 #include "chart/ChartView.h"
+#include "platform/CommandGuard.h"
 #include "platform/MsgBox.h"
 
 #include <QAction>

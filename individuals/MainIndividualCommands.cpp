@@ -1,7 +1,6 @@
 // The main window's individual commands: adding, finding, deleting, and in-place editing.
 #include "app/frmMain.h"
 
-#include "platform/CommandGuard.h"
 #include "app/Module1.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
@@ -9,6 +8,7 @@
 #include "individuals/Deletion.h"
 #include "individuals/frmInput.h"
 #include "individuals/frmListIndividual.h"
+#include "platform/CommandGuard.h"
 #include "platform/MsgBox.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "individuals/frmInput.h"
 
-#include "platform/CommandGuard.h"
 #include "app/Module1.h"
 #include "app/RecordLists.h"
 #include "app/frmMain.h"
@@ -8,6 +7,7 @@
 #include "family/Individuals.h"
 #include "family/InputChecks.h"
 #include "individuals/NameDialogs.h"
+#include "platform/CommandGuard.h"
 #include "platform/MsgBox.h"
 #include "platform/RefusalBox.h"
 

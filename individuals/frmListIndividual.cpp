@@ -1,9 +1,9 @@
 #include "individuals/frmListIndividual.h"
 
-#include "platform/CommandGuard.h"
 #include "app/frmMain.h"
 #include "individuals/Deletion.h"
 #include "individuals/NameListModel.h"
+#include "platform/CommandGuard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

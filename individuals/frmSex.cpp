@@ -1,7 +1,7 @@
 #include "individuals/frmSex.h"
 
-#include "platform/CommandGuard.h"
 #include "app/frmMain.h"
+#include "platform/CommandGuard.h"
 
 #include <QComboBox>
 #include <QGroupBox>
