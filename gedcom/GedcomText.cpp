@@ -15,6 +15,20 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
+// 0x80..0xFF of code page 437, the character set of DOS-era programs (GEDCOM's "IBMPC").
+// Its low half is read as ASCII: in a text file those bytes are line ends and tabs, not
+// the pictures the code page also gives them.
+constexpr std::array<char16_t, 128> kCp437High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
 // ANSEL spacing characters 0xA1..0xCF (0 = unassigned).
 char16_t anselSpacing(unsigned char b)
 {
@@ -82,6 +96,13 @@ QString declaredCharset(const QByteArray& bytes)
     return m.hasMatch() ? m.captured(1).trimmed().toUpper() : QString();
 }
 
+bool isCp437Label(const QString& cs)
+{
+    static const QStringList labels = {QStringLiteral("IBMPC"), QStringLiteral("IBM PC"), QStringLiteral("IBM-PC"),
+                                       QStringLiteral("IBM437"), QStringLiteral("CP437"), QStringLiteral("IBM-437")};
+    return labels.contains(cs);
+}
+
 QString decodeUtf8Tolerant(const QByteArray& bytes, QStringList& warnings)
 {
     if (std::optional<QString> whole = strictUtf8(bytes))
@@ -112,6 +133,17 @@ QString decodeUtf8Tolerant(const QByteArray& bytes, QStringList& warnings)
 }
 
 } // namespace
+
+QString decodeCp437(const QByteArray& bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* p = out.data();
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *p++ = QChar(b >= 0x80 ? kCp437High[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
 
 QString decodeWindows1252(const QByteArray& bytes)
 {
@@ -216,6 +248,9 @@ DecodedText decodeGedcomBytes(const QByteArray& bytes)
             r.warnings << QStringLiteral("The file says its characters are %1, but they are UTF-8; they were read as UTF-8.").arg(cs);
         r.text = utf8 ? std::move(*valid) : decodeUtf8Tolerant(bytes, r.warnings);
         r.encoding = QStringLiteral("UTF-8");
+    } else if (isCp437Label(cs)) {
+        r.text = decodeCp437(bytes);
+        r.encoding = QStringLiteral("IBMPC");
     } else {
         static const QStringList ansi = {QStringLiteral("ANSI"), QStringLiteral("ASCII"), QStringLiteral("LATIN1"),
                                          QStringLiteral("ISO-8859-1"), QStringLiteral("ISO8859-1"), QStringLiteral("ISO-8859-15"),

@@ -1,8 +1,9 @@
 #pragma once
 // Turns the bytes of a GEDCOM file into text. Files in the wild come as UTF-8 with or
-// without a byte order mark, UTF-16 in either byte order, ANSEL, plain ASCII, or the
-// Windows ANSI code page (often labelled Latin-1), and the CHAR line does not always
-// tell the truth; the bytes are believed over the label wherever they are unambiguous.
+// without a byte order mark, UTF-16 in either byte order, ANSEL, plain ASCII, the DOS
+// code page 437 (labelled IBMPC), or the Windows ANSI code page (often labelled Latin-1),
+// and the CHAR line does not always tell the truth; the bytes are believed over the label
+// wherever they are unambiguous.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ DecodedText decodeGedcomBytes(const QByteArray& bytes);
 // front of the letter they modify; Unicode puts them after, so they are moved, and the
 // result is composed (NFC) so that names compare as the user expects.
 QString decodeAnsel(const QByteArray& bytes);
+// Code page 437, what files labelled IBMPC hold.
+QString decodeCp437(const QByteArray& bytes);
 // Windows code page 1252, which is what files labelled ANSI or Latin-1 really hold.
 QString decodeWindows1252(const QByteArray& bytes);
 

@@ -142,6 +142,9 @@ private slots:
                                << both;
         QTest::newRow("ANSI") << QByteArray("0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Zo\xEB /M\xFCller/\n0 @I2@ INDI\n1 NAME \x8A" "arl /\x9E" "ak/\n0 TRLR\n")
                               << QStringList{QStringLiteral("Zo\u00EB M\u00FCller"), QStringLiteral("\u0160arl \u017Eak")};
+        // Code page 437: 89 = e with diaeresis, 81 = u with diaeresis, 82 = e acute (a low quote in 1252).
+        QTest::newRow("IBMPC") << QByteArray("0 HEAD\n1 CHAR IBMPC\n0 @I1@ INDI\n1 NAME Zo\x89 /M\x81ller/\n0 @I2@ INDI\n1 NAME John /Fr\x82mont/\n0 TRLR\n")
+                               << QStringList{QStringLiteral("Zo\u00EB M\u00FCller"), QStringLiteral("John Fr\u00E9mont")};
         QTest::newRow("Latin-1 label") << QByteArray("0 HEAD\n1 CHAR LATIN1\n0 @I1@ INDI\n1 NAME Zo\xEB /M\xFCller/\n0 TRLR\n")
                                        << QStringList{QStringLiteral("Zo\u00EB M\u00FCller")};
         QTest::newRow("ASCII") << QByteArray("0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Zoe /Muller/\n0 TRLR\n")
@@ -163,6 +166,29 @@ private slots:
         for (const gedcom::PersonRow& r : m.rows)
             got << r.name;
         QCOMPARE(got, names);
+    }
+
+    // Only a character set the file names and this program does not know is worth a warning.
+    void charsetWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("charLine");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("IBMPC") << QByteArray("1 CHAR IBMPC\n") << QStringLiteral("IBMPC") << false;
+        QTest::newRow("IBM PC with a blank") << QByteArray("1 CHAR IBM PC\n") << QStringLiteral("IBMPC") << false;
+        QTest::newRow("ANSI") << QByteArray("1 CHAR ANSI\n") << QStringLiteral("ANSI") << false;
+        QTest::newRow("unknown set") << QByteArray("1 CHAR MACINTOSH\n") << QStringLiteral("ANSI") << true;
+        QTest::newRow("no CHAR line") << QByteArray() << QStringLiteral("ANSI") << true;
+    }
+
+    void charsetWarnings()
+    {
+        QFETCH(QByteArray, charLine);
+        QFETCH(QString, encoding);
+        QFETCH(bool, warned);
+        const gedcom::MappedFamily m = gedcom::mapGedcom(QByteArray("0 HEAD\n") + charLine + QByteArray("0 @I1@ INDI\n1 NAME Fr\x82mont\n0 TRLR\n"));
+        QCOMPARE(m.report.encoding, encoding);
+        QVERIFY2(m.report.warnings.isEmpty() != warned, qPrintable(m.report.warnings.join(QLatin1Char('\n'))));
     }
 
     void dateAll_data()
