@@ -89,7 +89,8 @@ QString noteRefOf(const QString& value)
 }
 
 // "John /Smith/ Jr." -> "John Smith Jr.": the slashes go, and a blank takes a slash's
-// place only where two words would otherwise run together.
+// place only where two words would otherwise run together. Each run of blanks becomes one
+// ("James  /Buchanan/"): a name is looked up as typed, and nobody types two blanks.
 QString personName(const GedcomNode& nameNode)
 {
     QString v = nameNode.value;
@@ -111,10 +112,12 @@ QString personName(const GedcomNode& nameNode)
                 out += QLatin1Char(' ');
             continue;
         }
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n'))
-            out += QLatin1Char(' ');
-        else
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (!out.isEmpty() && out.back() != QLatin1Char(' '))
+                out += QLatin1Char(' ');
+        } else {
             out += c;
+        }
     }
     return out.trimmed();
 }

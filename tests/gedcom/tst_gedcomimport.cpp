@@ -269,6 +269,10 @@ private slots:
         row("slashes go", file551(QStringLiteral("0 @I1@ INDI\n1 NAME John /Smith/")), "John Smith", "Name", QStringLiteral("John Smith"));
         row("surname first", file551(QStringLiteral("0 @I1@ INDI\n1 NAME /Smith/ John")), "Smith John", "Name", QStringLiteral("Smith John"));
         row("suffix after the surname", file551(QStringLiteral("0 @I1@ INDI\n1 NAME John /Smith/Jr.")), "John Smith Jr.", "Name", QStringLiteral("John Smith Jr."));
+        row("runs of blanks fold", file551(QStringLiteral("0 @I1@ INDI\n1 NAME James  /Buchanan/")), "James Buchanan", "Name", QStringLiteral("James Buchanan"));
+        row("tabs and blanks fold", file551(QStringLiteral("0 @I1@ INDI\n1 NAME Anna \t Maria /Berg/   Jr.")), "Anna Maria Berg Jr.", "Name",
+            QStringLiteral("Anna Maria Berg Jr."));
+        row("blanks inside the slashes fold", file551(QStringLiteral("0 @I1@ INDI\n1 NAME Jan / van  Dijk /")), "Jan van Dijk", "Name", QStringLiteral("Jan van Dijk"));
         row("name from its parts", file70(QStringLiteral("0 @I1@ INDI\n1 NAME\n2 GIVN Anna\n2 SURN Berg")), "Anna Berg", "Name", QStringLiteral("Anna Berg"));
         row("sex M", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 SEX M")), "A B", "Sex", QStringLiteral("Male"));
         row("sex F", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 SEX F")), "A B", "Sex", QStringLiteral("Female"));
