@@ -8,12 +8,14 @@
 #include "gedcom/ExportPlan.h"
 #include "gedcom/GedcomDate.h"
 #include "gedcom/GedcomError.h"
+#include "gedcom/PlaceholderName.h"
 #include "platform/core/SameFile.h"
 #include "platform/core/WholeFile.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <charconv>
 #include <cstring>
 
@@ -264,10 +266,27 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
     w.bytes().reserve(static_cast<qsizetype>(plan.people.size() * 240 + plan.families.size() * 120 + 4096));
     writeHeader(w, v, fileName);
     std::vector<QByteArray> personRef(plan.people.size()), familyRef(plan.families.size());
-    for (size_t i = 0; i < personRef.size(); ++i)
-        personRef[i] = 'I' + QByteArray::number(static_cast<qulonglong>(i + 1));
-    for (size_t f = 0; f < familyRef.size(); ++f)
-        familyRef[f] = 'F' + QByteArray::number(static_cast<qulonglong>(f + 1));
+    // A person without a name keeps the reference its placeholder names, so that the import
+    // calls it the same again; the numbered references pass over those taken so.
+    QSet<QByteArray> kept;
+    for (size_t i = 0; i < personRef.size(); ++i) {
+        personRef[i] = placeholderRef(plan.people[i].name);
+        if (!personRef[i].isEmpty())
+            kept.insert(personRef[i]);
+    }
+    auto numbered = [&](char letter, qulonglong& next) {
+        QByteArray ref;
+        do
+            ref = letter + QByteArray::number(next++);
+        while (!kept.isEmpty() && kept.contains(ref));
+        return ref;
+    };
+    qulonglong nextPerson = 1, nextFamily = 1;
+    for (QByteArray& ref : personRef)
+        if (ref.isEmpty())
+            ref = numbered('I', nextPerson);
+    for (QByteArray& ref : familyRef)
+        ref = numbered('F', nextFamily);
     const size_t total = plan.people.size() + plan.families.size();
     const size_t step = std::max<size_t>(1, total / 50);
     size_t done = 0;
@@ -279,13 +298,15 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
     for (size_t i = 0; i < plan.people.size(); ++i) {
         const PersonRow& p = plan.people[i];
         w.record(personRef[i], QLatin1StringView("INDI"));
-        if (!p.name.isEmpty()) {
+        if (!p.name.isEmpty() && placeholderRef(p.name).isEmpty()) {
             gedcomName(p.name, nameBuffer);
             w.plain(1, QLatin1StringView("NAME"), QStringView(nameBuffer));
         }
         const QString sex = gedcomSex(p.sex, v);
         if (!sex.isEmpty())
             w.plain(1, QLatin1StringView("SEX"), sex);
+        if (v == GedcomVersion::V551 && sex == QLatin1String("U") && p.sex.trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+            w.plain(2, QLatin1StringView("_SEX"), QStringLiteral("X")); // 5.5.1 has no X: said where the import looks
         writeEvent(w, QLatin1StringView("BIRT"), p.birthDay, p.bornPlace, v);
         writeEvent(w, QLatin1StringView("DEAT"), p.deathDay, p.deadPlace, v);
         if (!p.remark.isEmpty())

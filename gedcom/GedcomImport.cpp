@@ -6,6 +6,7 @@
 #include "gedcom/GedcomEvents.h"
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
+#include "gedcom/PlaceholderName.h"
 #include "platform/core/SameFile.h"
 
 #include <QDir>
@@ -285,7 +286,8 @@ void Mapper::individual(const GedcomNode& r)
         } else if (t == QLatin1String("SEX")) {
             if (!sexed) {
                 sexed = true;
-                p.sex = sexValue(c.value);
+                // 5.5.1 knows no X; this program's export says it under the U it writes.
+                p.sex = c.childValue(QLatin1StringView("_SEX")).trimmed() == QLatin1String("X") ? QStringLiteral("X") : sexValue(c.value);
             }
         } else if (t == QLatin1String("BIRT")) {
             births.push_back(&c);
@@ -481,11 +483,7 @@ void Mapper::nameUnique()
 {
     QSet<QString> all, taken;
     all.reserve(static_cast<qsizetype>(indis_.size()));
-    auto base = [](const Indi& p) {
-        // A reference may hold blanks ("@I1 @"); a name never begins or ends with one.
-        const QString ref = p.xref.trimmed();
-        return p.rawName.isEmpty() ? (ref.isEmpty() ? QStringLiteral("Unnamed") : QStringLiteral("Unnamed ") + ref) : p.rawName;
-    };
+    auto base = [](const Indi& p) { return p.rawName.isEmpty() ? placeholderName(p.xref) : p.rawName; };
     // Each base name folded once: folding makes a new string.
     std::vector<QString> folded;
     folded.reserve(indis_.size());

@@ -10,6 +10,7 @@
 #include "tests/gedcom/GedcomTestFiles.h"
 #include "tests/support/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,7 +115,9 @@ private slots:
         const QByteArray out = exportFile(mdb, file(QStringLiteral("out.ged")), version);
         const QStringList problems = checker::checkGedcom(out, version == GedcomVersion::V70);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 10).join(QLatin1Char('\n'))));
-        QCOMPARE(static_cast<qsizetype>(out.count("\n0 @I")), ReadNames(mdb).size());
+        // A person without a name keeps its reference, so the records are counted by their tag.
+        static const QRegularExpression indi(QStringLiteral("\r\n0 @[^@]+@ INDI\r\n"));
+        QCOMPARE(QString::fromUtf8(out).count(indi), ReadNames(mdb).size());
     }
 
     void mapping_data()
@@ -287,6 +290,56 @@ private slots:
         QFile::remove(back);
         gedcom::importGedcomFile(file(QStringLiteral("chg.ged")), back);
         QCOMPARE(shown(ReadRecord(back, person).value(schema::columnPosition(column))), after);
+    }
+
+    void keptThroughRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<GedcomVersion>("version");
+        QTest::addColumn<QStringList>("lines");    // lines the export must hold, in this order
+        QTest::addColumn<QStringList>("missing");  // parts of lines it must not hold
+        // I2 and I3 have no name; the import calls them "Unnamed I2" and "Unnamed I3".
+        const QByteArray source = file70(QStringLiteral("0 @I1@ INDI\n1 NAME Alex /Berg/\n1 SEX X\n1 FAMS @F1@\n"
+                                                    "0 @I3@ INDI\n1 SEX F\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMC @F1@\n"
+                                                    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 CHIL @I2@"));
+        QTest::newRow("5.5.1") << source << GedcomVersion::V551
+                               << QStringList{QStringLiteral("1 NAME Alex /Berg/"), QStringLiteral("1 SEX U"), QStringLiteral("2 _SEX X"),
+                                              QStringLiteral("0 @I3@ INDI"), QStringLiteral("1 SEX F"), QStringLiteral("0 @I2@ INDI")}
+                               << QStringList{QStringLiteral("Unnamed"), QStringLiteral("@I4@"), QStringLiteral("@F2@")};
+        QTest::newRow("7.0") << source << GedcomVersion::V70
+                             << QStringList{QStringLiteral("1 NAME Alex /Berg/"), QStringLiteral("1 SEX X"), QStringLiteral("0 @I3@ INDI"),
+                                            QStringLiteral("1 SEX F"), QStringLiteral("0 @I2@ INDI")}
+                             << QStringList{QStringLiteral("Unnamed"), QStringLiteral("_SEX")};
+    }
+
+    // A sex of X and a person without a name go out as what they are, and come back the same.
+    void keptThroughRoundTrip()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(GedcomVersion, version);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, missing);
+        const QString ged = file(QStringLiteral("kept.ged")), first = file(QStringLiteral("kept.mdb")), second = file(QStringLiteral("kept-back.mdb"));
+        writeAll(ged, source);
+        QFile::remove(first);
+        gedcom::importGedcomFile(ged, first);
+        QCOMPARE(ReadNames(first), (QStringList{QStringLiteral("Alex Berg"), QStringLiteral("Unnamed I3"), QStringLiteral("Unnamed I2")}));
+        const QByteArray out = exportFile(first, file(QStringLiteral("kept-out.ged")), version);
+        const QStringList got = QString::fromUtf8(out).split(QStringLiteral("\r\n"));
+        qsizetype at = 0;
+        for (const QString& want : lines) {
+            const qsizetype found = got.indexOf(want, at);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing after line %1: %2\n%3").arg(at).arg(want, got.join(QLatin1Char('\n')))));
+            at = found + 1;
+        }
+        for (const QString& part : missing)
+            QVERIFY2(!QString::fromUtf8(out).contains(part), qPrintable(part));
+        const QStringList problems = checker::checkGedcom(out, version == GedcomVersion::V70);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QFile::remove(second);
+        const gedcom::ImportReport report = gedcom::importGedcomFile(file(QStringLiteral("kept-out.ged")), second);
+        QVERIFY(report.renames.size() == 2); // the two placeholders, named as before
+        compareFamilies(first, second);
     }
 
     void existingTargetKept()
