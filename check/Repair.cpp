@@ -29,7 +29,7 @@ struct Outcome {
     QString done;
 };
 
-Outcome mended(const QString& s) { return {true, s}; }
+Outcome mended(const QString& s) { return {true, QStringLiteral("mended: ") + s}; }
 Outcome left(const QString& s) { return {false, QStringLiteral("left: ") + s}; }
 
 Outcome rewrite(Recordset& rs, const Mend& m)

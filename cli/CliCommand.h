@@ -36,5 +36,6 @@ Command listCommand();
 Command showCommand();
 Command reportCommand();
 Command chartCommand();
+Command checkCommand();
 
 } // namespace cli
