@@ -392,6 +392,8 @@ void frmMain::buildMenus()
     mnuExportGedcom = addCommand(mnuFile, QStringLiteral("Export &GEDCOM..."), QKeySequence(QStringLiteral("Ctrl+G")),
                                  &frmMain::mnuExportGedcom_Click, true);
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuExportGedcom->setEnabled(state_.familyOpen()); });
+    mnuCheck = addCommand(mnuFile, QStringLiteral("&Check and repair..."), QKeySequence(QStringLiteral("Ctrl+R")), &frmMain::mnuCheck_Click, true);
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuCheck->setEnabled(state_.familyOpen()); });
     mnuExit = addCommand(mnuFile, QStringLiteral("&Exit"), QKeySequence(QStringLiteral("Ctrl+E")), &frmMain::mnuExit_Click, true);
 
     mnuRecord = bar->addMenu(QStringLiteral("&Individual"));

@@ -61,6 +61,7 @@ public:
     QAction* mnuSave = nullptr;
     QAction* mnuImportGedcom = nullptr;
     QAction* mnuExportGedcom = nullptr;
+    QAction* mnuCheck = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuRecord = nullptr;
     QMenu* mnuDelete = nullptr;
@@ -108,6 +109,7 @@ public slots:
     void ExitLineary();
     void mnuImportGedcom_Click();  // GedcomCommands.cpp
     void mnuExportGedcom_Click();
+    void mnuCheck_Click();  // CheckCommand.cpp
 
     // Individuals.
     void cIndividual_Click();

@@ -56,9 +56,9 @@ private slots:
             got << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
         const qsizetype save = got.indexOf(QStringLiteral("&Save as|Ctrl+S"));
         QVERIFY(save >= 0);
-        QCOMPARE(got.mid(save, 7), (QStringList{QStringLiteral("&Save as|Ctrl+S"), QStringLiteral("-"), QStringLiteral("&Import GEDCOM...|Ctrl+I"),
+        QCOMPARE(got.mid(save, 9), (QStringList{QStringLiteral("&Save as|Ctrl+S"), QStringLiteral("-"), QStringLiteral("&Import GEDCOM...|Ctrl+I"),
                                                 QStringLiteral("-"), QStringLiteral("Export &GEDCOM...|Ctrl+G"), QStringLiteral("-"),
-                                                QStringLiteral("&Exit|Ctrl+E")}));
+                                                QStringLiteral("&Check and repair...|Ctrl+R"), QStringLiteral("-"), QStringLiteral("&Exit|Ctrl+E")}));
         QHash<QString, QString> owner;
         for (QAction* a : w.findChildren<QAction*>()) {
             const QString key = a->shortcut().toString();
