@@ -7,7 +7,6 @@
 #include "cli/TerminalText.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/RecordStore.h"
 #include "db/Recordset.h"
 
 namespace cli {
@@ -83,11 +82,11 @@ int runCheck(const QStringList& args, Io& io)
             rs->Close();
             db->Close();
         } else {
-            // Only reading: the file is never changed and a program may have it open.
-            auto store = recordstore::open(path, recordstore::Access::Read);
-            familycheck::Report report = familycheck::Check(*store, progress);
+            // Only reading, as the other commands that read: the file is never changed.
+            auto db = Database::OpenReadOnly(path);
+            familycheck::Report report = familycheck::Check(db->store(), progress);
             io.endProgress();
-            store->close();
+            db->Close();
             if (report.cancelled) {
                 io.fail(QStringLiteral("interrupted."));
                 return Exit::Failure;

@@ -138,19 +138,25 @@ private slots:
         QCOMPARE(sound.out, u("[]\n"));
     }
 
-    // Without --repair the check only reads: it runs beside a program that has the family
-    // open; --repair needs the family to itself.
-    void checkReadsBesideAProgram()
+    // A check reads beside another check; neither it nor --repair works on a family that a
+    // program has open, and neither leaves a copy behind then.
+    void familyOpenInAProgram()
     {
         const QString path = family({P("Al Lee", "Male", {{"Sibling1", "Bo Lee"}}), P("Bo Lee", "Male")});
+        {
+            auto reading = Database::OpenReadOnly(path);
+            const Run r = run({QStringLiteral("check"), path}, Session::Console);
+            QCOMPARE(r.exitCode, 3);
+            QVERIFY2(r.out.startsWith(u("one-sided: Al Lee, Bo Lee")), qPrintable(r.out));
+        }
         auto open = Database::OpenDatabase(path);
-        const Run r = run({QStringLiteral("check"), path}, Session::Console);
-        QCOMPARE(r.exitCode, 3);
-        QVERIFY2(r.out.startsWith(u("one-sided: Al Lee, Bo Lee")), qPrintable(r.out));
-        const Run repair = run({QStringLiteral("check"), QStringLiteral("--repair"), path}, Session::Console);
-        QCOMPARE(repair.exitCode, 1);
-        QVERIFY2(repair.err.startsWith(u("lineary-cli: ")), qPrintable(repair.err));
-        QVERIFY(!QFileInfo::exists(dir_.filePath(QFileInfo(path).completeBaseName() + u(".before-repair-1.mdb"))));
+        for (const QStringList& args : {QStringList{QStringLiteral("check"), path}, QStringList{QStringLiteral("check"), QStringLiteral("--repair"), path}}) {
+            const Run r = run(args, Session::Console);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.startsWith(u("lineary-cli: ")), qPrintable(r.err));
+            QCOMPARE(r.out, QString());
+        }
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + u(".before-repair-1.mdb")));
     }
 
     void missingFileFails()
