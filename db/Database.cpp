@@ -5,7 +5,9 @@
 #include "db/Recordset.h"
 #include "db/sqlite/SqliteStore.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,7 +85,11 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path, const Open
 
 std::unique_ptr<Database> Database::CreateDatabase(const QString& path, bool withIndexes)
 {
-    if (QFileInfo::exists(path))
+    // An empty file the caller has just made for it (under a name of its choosing) is taken;
+    // a file with content, or a link, never.
+    struct stat st {};
+    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (exists && !(S_ISREG(st.st_mode) && st.st_size == 0))
         throw DbError(DbError::CannotOpen, QStringLiteral("The file '%1' already exists.").arg(path));
     std::unique_ptr<Database> d(new Database);
     d->path_ = QFileInfo(path).absoluteFilePath();

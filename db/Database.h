@@ -37,8 +37,9 @@ public:
     static std::unique_ptr<Database> OpenDatabase(const QString& path);
     // For the commands that only read (OpenOptions::readOnly).
     static std::unique_ptr<Database> OpenReadOnly(const QString& path);
-    // Creates a new, empty family file (the file must not exist). With withIndexes false
-    // the caller bulk-loads first (store().beginBulkLoad ...), which is many times faster.
+    // Creates a new, empty family file (the file must not exist, or be an empty file the caller
+    // has just made for it; never a link). With withIndexes false the caller bulk-loads
+    // first (store().beginBulkLoad ...), which is many times faster.
     static std::unique_ptr<Database> CreateDatabase(const QString& path, bool withIndexes = true);
 
     ~Database();

@@ -6,11 +6,11 @@
 #include "db/RecordStore.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/Utf8.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringList>
 #include <array>
 #include <cerrno>
@@ -21,16 +21,18 @@
 namespace gedcom {
 namespace {
 
-QString uniqueTempPath(const QString& target)
+// The family is loaded into a file made afresh beside the target under a name nobody can
+// guess, so nothing planted there in advance (a link to another file) is written through;
+// the temporary files of imports that were killed are removed on the way.
+QString newTemporaryFile(const QString& target)
 {
-    const QFileInfo fi(target);
-    for (;;) {
-        const QString candidate = fi.absolutePath() + QStringLiteral("/.%1.%2.part")
-                                      .arg(fi.fileName())
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
+    wholefile::Temporary t;
+    QString why;
+    if (!wholefile::createTemporary(target, t, why))
+        throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2.")
+                              .arg(QDir::toNativeSeparators(target), why));
+    ::close(t.fd);
+    return t.path;
 }
 
 void syncPath(const QString& path, int flags)
@@ -141,7 +143,7 @@ void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, 
     FileLock targetLock;
     if (!options.targetLocked)
         targetLock = checkTarget(target, options.replaceExisting);
-    const QString tmp = uniqueTempPath(target);
+    const QString tmp = newTemporaryFile(target);
     auto tick = [&](int percent) {
         if (progress && !progress(percent, QStringLiteral("Writing the family file")))
             throw GedcomError::cancel();

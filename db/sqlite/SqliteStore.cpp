@@ -235,7 +235,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const QString& path, recordstore:
 std::unique_ptr<SqliteStore> SqliteStore::create(const QString& path, bool withIndexes)
 {
     std::unique_ptr<SqliteStore> s(new SqliteStore);
-    s->connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A link put where the new file goes would have the family written into whatever it names.
+    s->connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
     execSql(s->db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
     execSql(s->db_, QStringLiteral("PRAGMA synchronous=FULL"));
     execSql(s->db_, schema::createTableSql());

@@ -6,6 +6,9 @@
 #include "gedcom/GedcomImport.h"
 #include "tests/gedcom/GedcomTestFiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +56,36 @@ private slots:
         QCOMPARE(ReadNames(target).first(), QStringLiteral("William Shakespeare"));
         auto db = Database::OpenDatabase(target); // the lock is gone with the import
         QVERIFY(db->isOpen());
+    }
+
+    // The import loads into a file it makes itself: what a killed import left beside the
+    // target goes, a running one's file stays, and a link put where a new family file goes
+    // is never written through.
+    void temporaryFilesAreTheImportsOwn()
+    {
+        QTemporaryDir dir;
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForStarted());
+        const qint64 gone = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const qint64 alive = QCoreApplication::applicationPid();
+        const QStringList stale{QStringLiteral(".t.mdb.%1.k3J9xQ2aLm.part").arg(gone)};
+        const QStringList kept{QStringLiteral(".t.mdb.%1.Zr8wQe1TbY.part").arg(alive), QStringLiteral(".u.mdb.%1.k3J9xQ2aLm.part").arg(gone)};
+        for (const QString& n : stale + kept)
+            writeAll(dir.filePath(n), "left over");
+        gedcom::importGedcomFile(fixture(QStringLiteral("samples/shakespeare.ged")), dir.filePath(QStringLiteral("t.mdb")));
+        QStringList expected = kept + QStringList{QStringLiteral("t.mdb")};
+        expected.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+
+        const QString victim = dir.filePath(QStringLiteral("victim.txt")), link = dir.filePath(QStringLiteral("planted.mdb"));
+        writeAll(victim, "precious");
+        QVERIFY(QFile::link(victim, link));
+        QVERIFY_THROWS_EXCEPTION(DbError, Database::CreateDatabase(link));
+        QFile::remove(victim); // a dangling link too: creating through it would make the file it names
+        QVERIFY_THROWS_EXCEPTION(DbError, Database::CreateDatabase(link));
+        QVERIFY(!QFileInfo::exists(victim));
     }
 
     void targetOpenAsAFamilyIsNotReplaced()
