@@ -656,6 +656,20 @@ private:
         }
     }
 
+    // The missing side of a link: `who` into the first free slot of t's group, when it has one.
+    bool mendByAdding(Finding& f, int t, int first, int last, const QString& who, const QString& slotWords)
+    {
+        if (filled(t, first, last) > last - first) {
+            f.mend.why = QStringLiteral("%1 has no free %2 slot").arg(quoted(name(t)), slotWords);
+            return false;
+        }
+        f.mend.op = Mend::Op::AddToGroup;
+        f.mend.record = id(t);
+        f.mend.column = first;
+        f.mend.text = who;
+        return true;
+    }
+
     // i names t as father or mother.
     void checkParent(int i, int t, int column)
     {
@@ -667,14 +681,7 @@ private:
         Finding f = finding(QStringLiteral("one-sided"), {me, parent},
                             QStringLiteral("%1 names %2 as %3, but %2 does not list %1 among the children.")
                                 .arg(quoted(me), quoted(parent), column == schema::Father ? QStringLiteral("father") : QStringLiteral("mother")));
-        if (filled(t, FirstChild, LastChild) >= schema::MaxChildren) {
-            f.mend.why = QStringLiteral("%1 has no free child slot").arg(quoted(parent));
-        } else {
-            f.mend.op = Mend::Op::AddToGroup;
-            f.mend.record = id(t);
-            f.mend.column = FirstChild;
-            f.mend.text = me;
-        }
+        mendByAdding(f, t, FirstChild, LastChild, me, QStringLiteral("child"));
         add(std::move(f));
     }
 
@@ -713,13 +720,7 @@ private:
         if (!back) {
             Finding f = finding(QStringLiteral("one-sided"), {me, spouse},
                                 QStringLiteral("%1 lists %2 as a spouse, but %2 does not list %1.").arg(quoted(me), quoted(spouse)));
-            if (filled(t, FirstSpouse, LastSpouse) >= schema::MaxSpouses) {
-                f.mend.why = QStringLiteral("%1 has no free spouse slot").arg(quoted(spouse));
-            } else {
-                f.mend.op = Mend::Op::AddToGroup;
-                f.mend.record = id(t);
-                f.mend.column = FirstSpouse;
-                f.mend.text = me;
+            if (mendByAdding(f, t, FirstSpouse, LastSpouse, me, QStringLiteral("spouse"))) {
                 f.mend.start = dateValue(mine.start);
                 f.mend.end = dateValue(mine.end);
             }
@@ -766,14 +767,7 @@ private:
         const QString me = name(i), other = name(t);
         Finding f = finding(QStringLiteral("one-sided"), {me, other},
                             QStringLiteral("%1 lists %2 as a brother or sister, but %2 does not list %1.").arg(quoted(me), quoted(other)));
-        if (filled(t, FirstSibling, LastSibling) >= schema::MaxSiblings) {
-            f.mend.why = QStringLiteral("%1 has no free brother or sister slot").arg(quoted(other));
-        } else {
-            f.mend.op = Mend::Op::AddToGroup;
-            f.mend.record = id(t);
-            f.mend.column = FirstSibling;
-            f.mend.text = me;
-        }
+        mendByAdding(f, t, FirstSibling, LastSibling, me, QStringLiteral("brother or sister"));
         add(std::move(f));
     }
 
