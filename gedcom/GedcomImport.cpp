@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -197,6 +198,7 @@ private:
     void addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes);
     QString noteText(const QString& text, bool isRef);
     void nameUnique();
+    void reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf);
     int resolveIndi(const QString& ref);
     int resolveFam(const QString& ref);
 
@@ -524,16 +526,89 @@ void Mapper::nameUnique()
     }
 }
 
+// People who are their own ancestors (A a parent of B, B a parent of A) are kept as the file
+// has them, as nothing tells which link is wrong, but the report names them. The search goes
+// up the parent links once from every person, without recursion: lines may be long.
+void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf)
+{
+    enum : char { Unseen, OnPath, Done };
+    std::vector<char> state(parentsOf.size(), Unseen);
+    std::vector<std::pair<int, int>> path; // person, next parent to follow
+    int cycles = 0;
+    QStringList firstCycle;
+    for (size_t start = 0; start < parentsOf.size(); ++start) {
+        if (state[start] != Unseen)
+            continue;
+        path.emplace_back(static_cast<int>(start), 0);
+        state[start] = OnPath;
+        while (!path.empty()) {
+            auto& [person, next] = path.back();
+            if (next == 2) {
+                state[static_cast<size_t>(person)] = Done;
+                path.pop_back();
+                continue;
+            }
+            const int parent = parentsOf[static_cast<size_t>(person)][static_cast<size_t>(next++)];
+            if (parent < 0 || state[static_cast<size_t>(parent)] == Done)
+                continue;
+            if (state[static_cast<size_t>(parent)] == OnPath) {
+                if (cycles++ == 0) {
+                    auto from = std::find_if(path.begin(), path.end(), [&](const auto& e) { return e.first == parent; });
+                    for (auto it = from; it != path.end(); ++it)
+                        firstCycle << indis_[static_cast<size_t>(it->first)].name;
+                }
+                continue;
+            }
+            state[static_cast<size_t>(parent)] = OnPath;
+            path.emplace_back(parent, 0);
+        }
+    }
+    if (cycles > 0)
+        report_.warnings << QStringLiteral("%1 parent link(s) make people their own ancestors (the first: %2, each a child of the "
+                                           "next and the last a child of the first); the links were kept as the file has them.")
+                                .arg(cycles)
+                                .arg(firstCycle.join(QStringLiteral(", ")));
+}
+
 std::vector<PersonRow> Mapper::finish()
 {
     indiByRef_.reserve(static_cast<qsizetype>(indis_.size()));
     famByRef_.reserve(static_cast<qsizetype>(fams_.size()));
-    for (size_t i = 0; i < indis_.size(); ++i)
-        if (!indis_[i].xref.isEmpty())
-            indiByRef_.insert(indis_[i].xref, static_cast<int>(i));
-    for (size_t i = 0; i < fams_.size(); ++i)
-        if (!fams_[i].xref.isEmpty())
-            famByRef_.insert(fams_[i].xref, static_cast<int>(i));
+    // A reference that two records claim is a fault of the file. Both records are kept, and
+    // a pointer to it goes to the one record that points back, or to none: a guess would
+    // make a marriage or a child no family has.
+    QHash<QString, std::vector<int>> sharedIndiRefs, sharedFamRefs;
+    auto index = [](auto& records, QHash<QString, int>& byRef, QHash<QString, std::vector<int>>& shared) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const QString& x = records[i].xref;
+            if (x.isEmpty())
+                continue;
+            auto it = byRef.constFind(x);
+            if (it == byRef.constEnd()) {
+                byRef.insert(x, static_cast<int>(i));
+                continue;
+            }
+            std::vector<int>& holders = shared[x];
+            if (holders.empty())
+                holders.push_back(*it);
+            holders.push_back(static_cast<int>(i));
+        }
+    };
+    index(indis_, indiByRef_, sharedIndiRefs);
+    index(fams_, famByRef_, sharedFamRefs);
+    for (const auto* shared : {&sharedIndiRefs, &sharedFamRefs})
+        if (!shared->isEmpty()) {
+            QString first;
+            for (auto it = shared->constBegin(); it != shared->constEnd(); ++it)
+                if (first.isEmpty() || it.value().front() < shared->value(first).front())
+                    first = it.key();
+            report_.warnings << QStringLiteral("%1 reference(s) name more than one %2 record (the first: @%3@, %4 times); every one "
+                                               "was kept, and a link to such a reference was made only where one of them points back.")
+                                    .arg(shared->size())
+                                    .arg(shared == &sharedIndiRefs ? QStringLiteral("INDI") : QStringLiteral("FAM"))
+                                    .arg(first)
+                                    .arg(shared->value(first).size());
+        }
     nameUnique();
 
     // Each person's families, from both ends: the person's own pointers first, in their
@@ -550,31 +625,76 @@ std::vector<PersonRow> Mapper::finish()
         set.insert(key);
         return set.size() != before;
     };
+    // A person's pointer to a shared family reference: the one family that names the person.
+    auto familyOf = [&](const QString& ref, const QString& person, bool asChild) {
+        auto shared = sharedFamRefs.constFind(ref);
+        if (shared == sharedFamRefs.constEnd())
+            return resolveFam(ref);
+        int found = -1;
+        for (int fid : *shared) {
+            const Fam& f = fams_[static_cast<size_t>(fid)];
+            const bool names = asChild ? std::find(f.childRefs.begin(), f.childRefs.end(), person) != f.childRefs.end()
+                                       : f.husbRef == person || f.wifeRef == person;
+            if (names && !person.isEmpty()) {
+                if (found >= 0)
+                    return -1;
+                found = fid;
+            }
+        }
+        return found;
+    };
     for (size_t i = 0; i < n; ++i) {
         const int self = static_cast<int>(i);
         for (const auto& [ref, pedi] : indis_[i].famc) {
-            const int f = resolveFam(ref);
+            const int f = familyOf(ref, indis_[i].xref, true);
             if (f >= 0 && firstTime(isChildIn, pair(f, self))) {
                 childIn[i].push_back(f);
                 pedigree[i].push_back(pedi);
             }
         }
         for (const QString& ref : indis_[i].fams) {
-            const int f = resolveFam(ref);
+            const int f = familyOf(ref, indis_[i].xref, false);
             if (f >= 0 && firstTime(isPartnerIn, pair(f, self)))
                 partnerIn[i].push_back(f);
         }
     }
+    // A family's pointer to a shared person reference: the one person that points back. When
+    // several do, none of them is taken into the family.
+    auto personOf = [&](const QString& ref, int fid, bool asChild) {
+        auto shared = sharedIndiRefs.constFind(ref);
+        if (shared == sharedIndiRefs.constEnd())
+            return resolveIndi(ref);
+        QSet<quint64>& in = asChild ? isChildIn : isPartnerIn;
+        int found = -1;
+        bool several = false;
+        for (int c : *shared)
+            if (in.contains(pair(fid, c))) {
+                several = found >= 0;
+                found = several ? found : c;
+            }
+        if (!several)
+            return found;
+        for (int c : *shared) {
+            if (!in.remove(pair(fid, c)))
+                continue;
+            auto& list = (asChild ? childIn : partnerIn)[static_cast<size_t>(c)];
+            const auto at = std::find(list.begin(), list.end(), fid);
+            if (asChild)
+                pedigree[static_cast<size_t>(c)].erase(pedigree[static_cast<size_t>(c)].begin() + (at - list.begin()));
+            list.erase(at);
+        }
+        return -1;
+    };
     for (size_t fi = 0; fi < fams_.size(); ++fi) {
         Fam& f = fams_[fi];
         const int fid = static_cast<int>(fi);
-        f.husb = f.husbRef.isEmpty() ? -1 : resolveIndi(f.husbRef);
-        f.wife = f.wifeRef.isEmpty() ? -1 : resolveIndi(f.wifeRef);
+        f.husb = f.husbRef.isEmpty() ? -1 : personOf(f.husbRef, fid, false);
+        f.wife = f.wifeRef.isEmpty() ? -1 : personOf(f.wifeRef, fid, false);
         for (int p : {f.husb, f.wife})
             if (p >= 0 && firstTime(isPartnerIn, pair(fid, p)))
                 partnerIn[static_cast<size_t>(p)].push_back(fid);
         for (const QString& ref : f.childRefs) {
-            const int c = resolveIndi(ref);
+            const int c = personOf(ref, fid, true);
             if (c < 0 || !firstTime(isListedChild, pair(fid, c)))
                 continue;
             f.children.push_back(c);
@@ -626,6 +746,10 @@ std::vector<PersonRow> Mapper::finish()
     };
     // Who is in a person's groups already: the person's index, reset by the next person.
     std::vector<int> siblingMark(n, -1), childMark(n, -1);
+    // The parents as linked, for the search for people who are their own ancestors.
+    std::vector<std::array<int, 2>> parentsOf(n, {-1, -1});
+    int ownParents = 0;
+    QString firstOwnParent;
 
     std::vector<PersonRow> rows(n);
     for (size_t i = 0; i < n; ++i) {
@@ -674,6 +798,11 @@ std::vector<PersonRow> Mapper::finish()
                 row.father = nameOf(f.husb);
             if (f.wife >= 0 && f.wife != self)
                 row.mother = nameOf(f.wife);
+            if (f.husb == self || f.wife == self) {
+                if (ownParents++ == 0)
+                    firstOwnParent = p.name;
+            }
+            parentsOf[i] = {f.husb == self ? -1 : f.husb, f.wife == self ? -1 : f.wife};
             siblingsFrom(birthFamily);
         }
         for (size_t k = 0; k < childIn[i].size(); ++k) {
@@ -778,6 +907,11 @@ std::vector<PersonRow> Mapper::finish()
         report_.childLinks += static_cast<int>(row.children.size());
         report_.siblingLinks += static_cast<int>(row.siblings.size());
     }
+    if (ownParents > 0)
+        report_.warnings << QStringLiteral("%1 person(s) are their own father or mother in the file (the first: %2); that link was left out.")
+                                .arg(ownParents)
+                                .arg(firstOwnParent);
+    reportParentCycles(parentsOf);
     for (const Fam& f : fams_)
         if (f.husb < 0 && f.wife < 0 && !f.lines.empty())
             report_.notImported[QStringLiteral("events and notes of families without partners")] += static_cast<int>(f.lines.size());

@@ -436,6 +436,83 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("@I8@ (no name) -> Unnamed I8")), qPrintable(text));
     }
 
+    void faultyLinksReported_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("links");  // per person: "name F:father M:mother S:spouses C:children"
+        QTest::addColumn<QString>("warning");    // part of the report's warning, empty for none
+        const QString couple = QStringLiteral("0 @I1@ INDI\n1 NAME John /Smith/\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Mary /Jones/\n1 FAMS @F1@\n");
+        const QString shared = QStringLiteral("name more than one INDI record (the first: @I59@, 2 times)");
+        QTest::newRow("shared child reference: the child that points back")
+            << file551(couple + QStringLiteral("0 @I59@ INDI\n1 NAME Ann /Smith/\n1 FAMC @F1@\n0 @I59@ INDI\n1 NAME Bob /Brown/\n"
+                                               "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I59@"))
+            << QStringList{QStringLiteral("John Smith F: M: S:Mary Jones C:Ann Smith"), QStringLiteral("Mary Jones F: M: S:John Smith C:Ann Smith"),
+                           QStringLiteral("Ann Smith F:John Smith M:Mary Jones S: C:"), QStringLiteral("Bob Brown F: M: S: C:")}
+            << shared;
+        QTest::newRow("shared partner reference: the one that points back")
+            << file551(QStringLiteral("0 @I59@ INDI\n1 NAME Tom /Hall/\n0 @I59@ INDI\n1 NAME Sam /Ford/\n1 FAMS @F1@\n"
+                                      "0 @I2@ INDI\n1 NAME Mary /Jones/\n0 @F1@ FAM\n1 HUSB @I59@\n1 WIFE @I2@"))
+            << QStringList{QStringLiteral("Tom Hall F: M: S: C:"), QStringLiteral("Sam Ford F: M: S:Mary Jones C:"), QStringLiteral("Mary Jones F: M: S:Sam Ford C:")}
+            << shared;
+        QTest::newRow("shared partner reference: both point back, neither is taken")
+            << file551(QStringLiteral("0 @I59@ INDI\n1 NAME Tom /Hall/\n1 FAMS @F1@\n0 @I59@ INDI\n1 NAME Sam /Ford/\n1 FAMS @F1@\n"
+                                      "0 @I2@ INDI\n1 NAME Mary /Jones/\n0 @F1@ FAM\n1 HUSB @I59@\n1 WIFE @I2@"))
+            << QStringList{QStringLiteral("Tom Hall F: M: S: C:"), QStringLiteral("Sam Ford F: M: S: C:"), QStringLiteral("Mary Jones F: M: S: C:")}
+            << shared;
+        QTest::newRow("shared family reference: the family that names the person")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Kim /Lee/\n1 FAMC @F1@\n0 @I2@ INDI\n1 NAME Al /Lee/\n0 @I3@ INDI\n1 NAME Bo /Hart/\n"
+                                      "0 @F1@ FAM\n1 HUSB @I3@\n0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@"))
+            << QStringList{QStringLiteral("Kim Lee F:Al Lee M: S: C:"), QStringLiteral("Al Lee F: M: S: C:Kim Lee"), QStringLiteral("Bo Hart F: M: S: C:")}
+            << QStringLiteral("name more than one FAM record (the first: @F1@, 2 times)");
+        QTest::newRow("own father")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Odd /One/\n1 FAMC @F1@\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Eve /One/\n"
+                                      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I1@"))
+            << QStringList{QStringLiteral("Odd One F: M:Eve One S:Eve One C:"), QStringLiteral("Eve One F: M: S:Odd One C:Odd One")}
+            << QStringLiteral("1 person(s) are their own father or mother in the file (the first: Odd One)");
+        QTest::newRow("parent cycle")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Loop/\n1 FAMC @F1@\n1 FAMS @F2@\n0 @I2@ INDI\n1 NAME Ben /Loop/\n1 FAMC @F2@\n1 FAMS @F1@\n"
+                                      "0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n0 @F2@ FAM\n1 WIFE @I1@\n1 CHIL @I2@"))
+            << QStringList{QStringLiteral("Ann Loop F:Ben Loop M: S: C:Ben Loop"), QStringLiteral("Ben Loop F: M:Ann Loop S: C:Ann Loop")}
+            << QStringLiteral("1 parent link(s) make people their own ancestors (the first: Ann Loop, Ben Loop,");
+        QTest::newRow("longer cycle")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /Q/\n1 FAMC @F1@\n0 @I2@ INDI\n1 NAME B /Q/\n1 FAMC @F2@\n0 @I3@ INDI\n1 NAME C /Q/\n1 FAMC @F3@\n"
+                                      "0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n0 @F2@ FAM\n1 HUSB @I3@\n1 CHIL @I2@\n0 @F3@ FAM\n1 HUSB @I1@\n1 CHIL @I3@"))
+            << QStringList{QStringLiteral("A Q F:B Q M: S: C:C Q"), QStringLiteral("B Q F:C Q M: S: C:A Q"), QStringLiteral("C Q F:A Q M: S: C:B Q")}
+            << QStringLiteral("(the first: A Q, B Q, C Q,");
+        QTest::newRow("a deep line is no cycle")
+            << file551([] {
+                   QString f;
+                   for (int i = 1; i <= 3000; ++i)
+                       f += QStringLiteral("0 @I%1@ INDI\n1 NAME P%1 /Q/\n0 @F%1@ FAM\n1 HUSB @I%2@\n1 CHIL @I%1@\n").arg(i).arg(i + 1);
+                   return f + QStringLiteral("0 @I3001@ INDI\n1 NAME Top /Q/");
+               }())
+            << QStringList() << QString();
+    }
+
+    // Faults of the file's links are told in the report, and make no link the file does not hold.
+    void faultyLinksReported()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, links);
+        QFETCH(QString, warning);
+        const gedcom::MappedFamily m = gedcom::mapGedcom(file);
+        auto joined = [](const auto& names) {
+            QStringList out;
+            for (const QString& s : names)
+                if (!s.isEmpty())
+                    out << s;
+            return out.join(QLatin1Char(','));
+        };
+        if (!links.isEmpty()) {
+            QStringList got;
+            for (const gedcom::PersonRow& r : m.rows)
+                got << QStringLiteral("%1 F:%2 M:%3 S:%4 C:%5").arg(r.name, r.father, r.mother, joined(r.spouses), joined(r.children));
+            QCOMPARE(got, links);
+        }
+        const QString warnings = m.report.warnings.join(QLatin1Char('\n'));
+        QVERIFY2(warning.isEmpty() ? warnings.isEmpty() : warnings.contains(warning), qPrintable(warnings));
+    }
+
     void largeFamilies_data()
     {
         QTest::addColumn<bool>("withParents");
