@@ -128,11 +128,15 @@ public:
     virtual void deleteRecord(RecordId id) = 0;
     virtual void deleteAll() = 0;
 
-    // Bulk reading for exports and reports: every record in store order, or one, with the
-    // stored bytes of `positions`. A read-only store keeps one state of the file for all
-    // the reads it answers.
+    // Bulk reading for exports and reports: every record in store order, or one, or several
+    // (in the order given, those that exist; the number visited is returned), with the
+    // stored bytes of `positions`. A read-only store reads beside a program that may write:
+    // it holds the file only for a slice of a scan or for one fetch call, never between
+    // calls, so a write waits milliseconds; a record changed meanwhile reads as it is then.
     virtual void scan(const QList<int>& positions, const std::function<void(const StoredRow&)>& visit) = 0;
     virtual bool fetch(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit) = 0;
+    virtual int fetchMany(const std::vector<RecordId>& ids, const QList<int>& positions,
+                          const std::function<void(const StoredRow&)>& visit) = 0;
 
     // Bulk loading of a new, empty store, as fast as the back end can: nothing is safe
     // before finishBulkLoad, which stores every row and builds the indexes; the file is

@@ -219,8 +219,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const QString& path, recordstore:
     execSql(s->db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
     execSql(s->db_, QStringLiteral("PRAGMA synchronous=FULL"));
     execSql(s->db_, QStringLiteral("PRAGMA foreign_keys=OFF"));
-    // The report engine may be reading the file; a write waits for it instead of failing.
-    sqlite3_busy_timeout(s->db_, 10000);
+    // The report engine may be reading the file, a slice at a time; a write waits for the
+    // slice, and gives up within a second (the user is then told) when some other reader
+    // holds the file for longer.
+    sqlite3_busy_timeout(s->db_, 1000);
     // Older files may lack the lookup indexes; they are part of a usable family file.
     {
         Statement probe(s->db_, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'Individual%'"));
@@ -484,21 +486,58 @@ QString SqliteStore::selectList(const QList<int>& positions) const
     return cols;
 }
 
+namespace {
+
+// How many records a reader beside the program reads under one read lock: a write of the
+// program waits for one such slice (a few milliseconds), never for a whole report.
+constexpr int kReadSlice = 1000;
+
+} // namespace
+
 void SqliteStore::scan(const QList<int>& positions, const std::function<void(const StoredRow&)>& visit)
 {
-    beginRead();
-    Statement st(db_, QStringLiteral("SELECT ") + selectList(positions) + QStringLiteral(" FROM Individual ORDER BY rowid"));
-    sqlite3_stmt* s = st.get();
-    StoredRow row(s, &cellBytes);
-    while (st.step()) {
-        row.id = sqlite3_column_int64(s, 0);
+    RecordId last = 0;
+    const auto take = [&](Statement& st) {
+        StoredRow row(st.get(), &cellBytes);
+        row.id = last = sqlite3_column_int64(st.get(), 0);
         visit(row);
+    };
+    if (!readOnly_) {
+        beginRead();
+        Statement st(db_, QStringLiteral("SELECT ") + selectList(positions) + QStringLiteral(" FROM Individual ORDER BY rowid"));
+        while (st.step())
+            take(st);
+        return;
+    }
+    // A read-only store reads beside a program that may write: a slice at a time, each in a
+    // read transaction of its own. Records changed meanwhile are read as they are then.
+    Statement st(db_, QStringLiteral("SELECT ") + selectList(positions)
+                          + QStringLiteral(" FROM Individual WHERE rowid > ?1 ORDER BY rowid LIMIT %1").arg(kReadSlice));
+    endRead();
+    for (RecordId after = 0;;) {
+        int read = 0;
+        beginRead();
+        st.bindInt(1, after);
+        try {
+            while (st.step()) {
+                take(st);
+                after = last;
+                ++read;
+            }
+        } catch (...) {
+            st.reset();
+            endRead();
+            throw;
+        }
+        st.reset();
+        endRead();
+        if (read < kReadSlice)
+            return;
     }
 }
 
-bool SqliteStore::fetch(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit)
+bool SqliteStore::fetchOne(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit)
 {
-    beginRead();
     // A report fetches every record it prints with the same columns: one statement for all.
     if (!fetch_.valid() || positions != fetchPositions_) {
         fetch_ = Statement(db_, QStringLiteral("SELECT ") + selectList(positions) + QStringLiteral(" FROM Individual WHERE rowid = ?1"));
@@ -518,6 +557,28 @@ bool SqliteStore::fetch(RecordId id, const QList<int>& positions, const std::fun
         throw;
     }
     fetch_.reset();
+    return found;
+}
+
+bool SqliteStore::fetch(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit)
+{
+    return fetchMany({id}, positions, visit) > 0;
+}
+
+int SqliteStore::fetchMany(const std::vector<RecordId>& ids, const QList<int>& positions,
+                           const std::function<void(const StoredRow&)>& visit)
+{
+    // A read-only store lets go of the file after every call, so that nothing holds it
+    // between two calls of a reader busy with other work.
+    const bool ownRead = readOnly_ && sqlite3_get_autocommit(db_);
+    beginRead();
+    const auto release = qScopeGuard([&] {
+        if (ownRead)
+            endRead();
+    });
+    int found = 0;
+    for (RecordId id : ids)
+        found += fetchOne(id, positions, visit) ? 1 : 0;
     return found;
 }
 

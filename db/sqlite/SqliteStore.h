@@ -45,6 +45,8 @@ public:
 
     void scan(const QList<int>& positions, const std::function<void(const StoredRow&)>& visit) override;
     bool fetch(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit) override;
+    int fetchMany(const std::vector<RecordId>& ids, const QList<int>& positions,
+                  const std::function<void(const StoredRow&)>& visit) override;
 
     void beginBulkLoad() override;
     void bulkInsert(const NewRow& row) override;
@@ -59,10 +61,12 @@ private:
     void connect(const QString& path, int flags);
     void readColumns();
     void checkSchema();
+    bool fetchOne(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit);
     void prepare();
     // Reads run inside one read transaction held until the next write, which commits it:
-    // a lookup then costs no file locking of its own. A read-only store holds it to the end,
-    // so all its reads see one state of the file.
+    // a lookup then costs no file locking of its own. The bulk reads of a read-only store
+    // (scan, fetch) hold it only for a slice, so that a program writing beside it waits
+    // for milliseconds, not for a whole report.
     void beginRead();
     void endRead();
     void runWrite(Statement& st);

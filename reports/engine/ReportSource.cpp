@@ -44,8 +44,8 @@ ReportSource::ReportSource(const QString& path) : path_(path)
         throw ReportError(QStringLiteral("Cannot find the data file \"%1\".").arg(path));
     if (!fi.isFile() || !fi.isReadable())
         throw ReportError(QStringLiteral("Cannot read the data file \"%1\".").arg(path));
-    // The store keeps one state of the file for every read of the report: each record comes
-    // from the same state, and the file need not be locked and checked again for each.
+    // The store reads beside the program, which may be changing the file meanwhile: it holds
+    // the file only for a slice of the selection or one batch of records at a time.
     try {
         store_ = recordstore::open(fi.absoluteFilePath(), recordstore::Access::Read);
     } catch (const DbError& e) {
@@ -135,19 +135,52 @@ std::vector<qint64> ReportSource::select(const Formula& formula, const QList<Sor
     ids.reserve(rows.size());
     for (const Row& r : rows)
         ids.push_back(r.id);
+    selected_ = ids;
+    placeOf_.clear();
+    placeOf_.reserve(static_cast<qsizetype>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        placeOf_.insert(ids[i], static_cast<qsizetype>(i));
+    batchFrom_ = -1;
+    batch_.clear();
     return ids;
 }
 
 ReportRecord ReportSource::fetch(qint64 id)
 {
-    ReportRecord rec;
+    const auto at = placeOf_.constFind(id);
+    if (at == placeOf_.cend()) {
+        ReportRecord rec;
+        readBatch({id}, [&](qsizetype, ReportRecord&& r) { rec = std::move(r); });
+        return rec;
+    }
+    const qsizetype i = *at;
+    if (i < batchFrom_ || i >= batchFrom_ + static_cast<qsizetype>(batch_.size())) {
+        // The pages ask for the records in their order: the next ones come in the same read.
+        const qsizetype end = std::min(i + kBatch, static_cast<qsizetype>(selected_.size()));
+        const std::vector<qint64> ids(selected_.begin() + i, selected_.begin() + end);
+        batch_.assign(ids.size(), ReportRecord{});
+        batchFrom_ = i;
+        readBatch(ids, [&](qsizetype k, ReportRecord&& r) { batch_[static_cast<size_t>(k)] = std::move(r); });
+    }
+    return batch_[static_cast<size_t>(i - batchFrom_)];
+}
+
+void ReportSource::readBatch(const std::vector<qint64>& ids, const std::function<void(qsizetype, ReportRecord&&)>& take)
+{
+    // A record deleted since the selection reads as empty, as a missing one always has.
+    size_t k = 0;
     try {
-        store_->fetch(id, fetchColumns_, [&](const StoredRow& row) {
+        store_->fetchMany(ids, fetchColumns_, [&](const StoredRow& row) {
+            while (k < ids.size() && ids[k] != row.id)
+                ++k;
+            ReportRecord rec;
             for (int i = 0; i < fetchColumns_.size(); ++i)
                 rec[static_cast<size_t>(fetchColumns_[i])] = cellValue(row, i);
+            take(static_cast<qsizetype>(k), std::move(rec));
         });
     } catch (const DbError& e) {
+        batchFrom_ = -1;
+        batch_.clear();
         cannotRead(e.text());
     }
-    return rec;
 }

@@ -5,7 +5,9 @@
 #include "reports/engine/ReportRecord.h"
 #include "reports/engine/SortOrder.h"
 
+#include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,12 +26,23 @@ public:
     // The records for which `formula` holds, ordered by `order` and then by their place in
     // the file, as record ids for fetch().
     std::vector<qint64> select(const Formula& formula, const QList<SortKey>& order);
-    // Every column the file has, by position (missing columns read as Null).
+    // Every column the file has, by position (missing columns read as Null). The records of
+    // the selection are read a batch at a time, so the file is never held between calls.
     ReportRecord fetch(qint64 id);
 
 private:
+    // Records read together, in one short read of the file.
+    static constexpr qsizetype kBatch = 256;
+
     [[noreturn]] void cannotRead(const QString& why) const;
+    void readBatch(const std::vector<qint64>& ids, const std::function<void(qsizetype, ReportRecord&&)>& take);
     QString path_;
     std::unique_ptr<RecordStore> store_;
     QList<int> fetchColumns_;
+    // The last selection in report order, each record's place in it, and the records of
+    // the batch read last (from place batchFrom_ on).
+    std::vector<qint64> selected_;
+    QHash<qint64, qsizetype> placeOf_;
+    qsizetype batchFrom_ = -1;
+    std::vector<ReportRecord> batch_;
 };
