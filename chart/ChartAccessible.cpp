@@ -2,6 +2,7 @@
 
 #include "chart/ChartModel.h"
 #include "chart/ChartView.h"
+#include "platform/ReadOnlyText.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -19,7 +20,9 @@ QString capitalised(const char* text)
     return s;
 }
 
-class ChartBoxAccessible : public QAccessibleInterface {
+// A box is read-only text: screen readers read the name shown through the text
+// interface ("Father: Otto Holm"), the place in the family being the box's name.
+class ChartBoxAccessible : public QAccessibleInterface, public ReadOnlyAccessibleText {
 public:
     ChartBoxAccessible(ChartView* view, int index) : view_(view), index_(index) {}
 
@@ -34,13 +37,17 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
     void setText(QAccessible::Text, const QString&) override {}
     QAccessible::Role role() const override { return QAccessible::EditableText; }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+    }
 
     QString text(QAccessible::Text t) const override
     {
         const chart::BoxLayout& l = chart::boxLayouts()[static_cast<size_t>(index_)];
         switch (t) {
         case QAccessible::Name: return capitalised(l.holds);
-        case QAccessible::Value: return view_->model().box(l.id).Text;
+        case QAccessible::Value: return shownText();
         case QAccessible::Description:
             return l.kind == chart::BoxKind::Centre ? QString() : ChartView::boxToolTip();
         default: return QString();
@@ -60,6 +67,11 @@ public:
         s.focusable = true;
         s.focused = view_->hasFocus() && chart::indexOf(view_->focusBox()) == index_;
         return s;
+    }
+
+    QString shownText() const override
+    {
+        return view_->model().box(chart::boxLayouts()[static_cast<size_t>(index_)].id).Text;
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QToolTip>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using chart::BoxId;
@@ -106,22 +107,56 @@ void ChartView::keyPressEvent(QKeyEvent* e)
         setFocusBox(*next);
 }
 
+namespace {
+
+// Boxes whose centres lie this close in height stand on one row of the picture: the
+// individual's box is taller than the spouses' beside it.
+constexpr int RowTolerance = 120;
+
+int centreY(const chart::BoxLayout& l) { return l.twips.center().y(); }
+int centreX(const chart::BoxLayout& l) { return l.twips.center().x(); }
+
+} // namespace
+
+// The arrows follow the picture's rows: Left and Right walk along the row, Up and Down
+// go to the row just above or below, to the box nearest across (the first in the table
+// on a tie). Every row is reached from its neighbours and walked end to end, so every
+// box can be reached.
 std::optional<BoxId> ChartView::neighbour(int dx, int dy) const
 {
-    const QPoint from = boxRect(focus_).center();
+    const chart::BoxLayout& from = chart::layoutOf(focus_);
+    const int fy = centreY(from);
+    const int fx = centreX(from);
+    if (dy != 0) {
+        std::optional<int> rowY;  // the nearest row in that direction
+        for (const chart::BoxLayout& l : chart::boxLayouts()) {
+            const int d = (centreY(l) - fy) * dy;
+            if (d > RowTolerance && (!rowY || d < (*rowY - fy) * dy))
+                rowY = centreY(l);
+        }
+        if (!rowY)
+            return std::nullopt;
+        std::optional<BoxId> best;
+        int bestAcross = std::numeric_limits<int>::max();
+        for (const chart::BoxLayout& l : chart::boxLayouts()) {
+            if (std::abs(centreY(l) - *rowY) > RowTolerance)
+                continue;
+            const int across = std::abs(centreX(l) - fx);
+            if (across < bestAcross) {
+                bestAcross = across;
+                best = l.id;
+            }
+        }
+        return best;
+    }
     std::optional<BoxId> best;
-    double bestScore = std::numeric_limits<double>::max();
+    int bestAlong = std::numeric_limits<int>::max();
     for (const chart::BoxLayout& l : chart::boxLayouts()) {
-        if (l.id == focus_)
+        if (l.id == focus_ || std::abs(centreY(l) - fy) > RowTolerance)
             continue;
-        const QPoint d = boxRect(l.id).center() - from;
-        const int along = dx != 0 ? d.x() * dx : d.y() * dy;
-        const int across = dx != 0 ? d.y() : d.x();
-        if (along <= 0 || (dx != 0 && std::abs(across) > along))
-            continue;
-        const double score = along + 3.0 * std::abs(across);
-        if (score < bestScore) {
-            bestScore = score;
+        const int along = (centreX(l) - fx) * dx;
+        if (along > 0 && along < bestAlong) {
+            bestAlong = along;
             best = l.id;
         }
     }

@@ -123,6 +123,7 @@ int pdfPageCount(const QString& path)
 
 Q_DECLARE_METATYPE(QList<FixtureRecord>)
 Q_DECLARE_METATYPE(QList<BoxExpect>)
+Q_DECLARE_METATYPE(chart::BoxId)
 
 class ChartTest : public QObject {
     Q_OBJECT
@@ -140,6 +141,9 @@ private slots:
     void walkingThereAndBackGivesTheSameNames();
     void kinChartCommandOpensModalChart();
     void keyboardMovesRecentresAndPrints();
+    void arrowsFollowThePicture_data();
+    void arrowsFollowThePicture();
+    void arrowsReachEveryBox();
     void boxesAreNamedForAssistiveTechnology();
     void printsOnePageOrSaysWhy_data();
     void printsOnePageOrSaysWhy();
@@ -470,6 +474,53 @@ void ChartTest::keyboardMovesRecentresAndPrints()
     QCOMPARE(w_->rs().field(schema::Name).toString(), QStringLiteral("John Smith"));
 }
 
+void ChartTest::arrowsFollowThePicture_data()
+{
+    QTest::addColumn<BoxId>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<BoxId>("to");
+
+    QTest::newRow("up from the left sibling: father") << BoxId::tS_0 << int(Qt::Key_Up) << BoxId::tA1;
+    QTest::newRow("up from the right sibling: mother") << BoxId::tS_1 << int(Qt::Key_Up) << BoxId::tA2;
+    QTest::newRow("up from the father: nearer grandparent") << BoxId::tA1 << int(Qt::Key_Up) << BoxId::tB2;
+    QTest::newRow("up from the mother: nearer grandparent") << BoxId::tA2 << int(Qt::Key_Up) << BoxId::tB3;
+    QTest::newRow("up from a grandparent: nearer great-grandparent") << BoxId::tB1 << int(Qt::Key_Up) << BoxId::tD2;
+    QTest::newRow("up from the top row: stays") << BoxId::tD1 << int(Qt::Key_Up) << BoxId::tD1;
+    QTest::newRow("down from the father: nearer sibling") << BoxId::tA1 << int(Qt::Key_Down) << BoxId::tS_2;
+    QTest::newRow("down from the left sibling: the individual") << BoxId::tS_0 << int(Qt::Key_Down) << BoxId::tS0;
+    QTest::newRow("down from the individual: first child") << BoxId::tS0 << int(Qt::Key_Down) << BoxId::tC_0;
+    QTest::newRow("left from the individual: first spouse") << BoxId::tS0 << int(Qt::Key_Left) << BoxId::tW_0;
+    QTest::newRow("right along the grandparents") << BoxId::tB2 << int(Qt::Key_Right) << BoxId::tB3;
+    QTest::newRow("left end of the children: stays") << BoxId::tC_7 << int(Qt::Key_Left) << BoxId::tC_7;
+}
+
+void ChartTest::arrowsFollowThePicture()
+{
+    QFETCH(BoxId, from);
+    QFETCH(int, key);
+    QFETCH(BoxId, to);
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
+    frmChart c(*w_);
+    c.chartView->setFocusBox(from);
+    QTest::keyClick(c.chartView, Qt::Key(key));
+    QCOMPARE(c.chartView->focusBox(), to);
+}
+
+void ChartTest::arrowsReachEveryBox()
+{
+    QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
+    frmChart c(*w_);
+    QList<BoxId> reached{BoxId::tS0};
+    for (int i = 0; i < reached.size(); ++i)
+        for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+            c.chartView->setFocusBox(reached[i]);
+            QTest::keyClick(c.chartView, key);
+            if (!reached.contains(c.chartView->focusBox()))
+                reached.append(c.chartView->focusBox());
+        }
+    QCOMPARE(reached.size(), chart::BoxCount);
+}
+
 void ChartTest::boxesAreNamedForAssistiveTechnology()
 {
     QVERIFY(openFamily(smithFamily(), QStringLiteral("John Smith")));
@@ -484,6 +535,13 @@ void ChartTest::boxesAreNamedForAssistiveTechnology()
     QCOMPARE(father->text(QAccessible::Value), QStringLiteral("Robert Smith"));
     QCOMPARE(father->text(QAccessible::Description), QStringLiteral("Double-click to view this individual' kin chart"));
     QCOMPARE(chartIface->indexOfChild(father), chart::indexOf(BoxId::tA1));
+    // Screen readers read the name shown through the text interface.
+    QAccessibleTextInterface* shown = father->textInterface();
+    QVERIFY(shown);
+    QCOMPARE(shown->characterCount(), 12);
+    QCOMPARE(shown->text(0, shown->characterCount()), QStringLiteral("Robert Smith"));
+    QAccessibleInterface* grey = chartIface->child(chart::indexOf(BoxId::tD5));
+    QCOMPARE(grey->textInterface()->characterCount(), 0);
     QCOMPARE(chartIface->child(chart::indexOf(BoxId::tS0))->text(QAccessible::Description), QString());
     QCOMPARE(c.cmdPrint->toolTip(), QStringLiteral("Print this kin chart"));
 }
