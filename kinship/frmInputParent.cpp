@@ -69,8 +69,9 @@ frmInputParent::frmInputParent(frmMain& main) : RelationDialog(&main), main_(mai
     setTabOrder(tFather, cSelect1);
     setTabOrder(cSelect1, tMother);
     setTabOrder(tMother, cSelect2);
-    setTabOrder(cSelect2, cOK);
-    setTabOrder(cOK, Command3);
+    // Cancel stands left of OK: the Tab key follows the screen.
+    setTabOrder(cSelect2, Command3);
+    setTabOrder(Command3, cOK);
 
     connectButton(cOK, [this] { cOK_Click(); });
     connectButton(Command3, [this] { Command3_Click(); });

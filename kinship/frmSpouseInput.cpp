@@ -77,8 +77,9 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main), main_(mai
     setTabOrder(tInputName, cIndividual);
     setTabOrder(cIndividual, tStartDate);
     setTabOrder(tStartDate, tEndDate);
-    setTabOrder(tEndDate, cOK);
-    setTabOrder(cOK, cCancel);
+    // Cancel stands left of OK: the Tab key follows the screen.
+    setTabOrder(tEndDate, cCancel);
+    setTabOrder(cCancel, cOK);
 
     connectButton(cOK, [this] { cOK_Click(); });
     connectButton(cCancel, [this] { cCancel_Click(); });

@@ -3,7 +3,9 @@
 #include "platform/core/ProgramDir.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -31,6 +33,9 @@ void ShowHelpFile(const QString& helpFileName, QWidget*)
         g_window->setAccessibleName(QStringLiteral("Lineary Help"));
         g_window->setOpenExternalLinks(false);
         g_window->resize(640, 560);
+        // A help window closes from the keyboard like any other reading window.
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+            QObject::connect(new QShortcut(keys, g_window), &QShortcut::activated, g_window, &QWidget::close);
     }
     if (QFileInfo::exists(page))
         g_window->setSource(QUrl::fromLocalFile(page));
@@ -44,4 +49,5 @@ void ShowHelpFile(const QString& helpFileName, QWidget*)
 
 namespace help_test {
 QString lastShownPage() { return g_lastPage; }
+QWidget* window() { return g_window; }
 } // namespace help_test

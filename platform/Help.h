@@ -12,4 +12,6 @@ void ShowHelpFile(const QString& helpFileName, QWidget* parent = nullptr);
 namespace help_test {
 // The page the last ShowHelpFile call displayed (the help window stays a real window).
 QString lastShownPage();
+// The help window while it is open, else null.
+QWidget* window();
 } // namespace help_test

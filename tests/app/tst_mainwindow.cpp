@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -230,6 +231,26 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->windowTitle() == QLatin1String("Lineary Help"))
                 top->close();
+    }
+
+    void helpWindowClosesFromTheKeyboard_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    }
+    void helpWindowClosesFromTheKeyboard()
+    {
+        QFETCH(QKeySequence, keys);
+        TestProgramDir pd;
+        AppState st;
+        frmMain w(st);
+        w.mnuHelp1_Click();
+        QPointer<QWidget> help = help_test::window();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QTest::keySequence(help->focusWidget() ? help->focusWidget() : help.data(), keys);
+        QTRY_VERIFY(!help || !help->isVisible());
     }
 
     void aboutBox()

@@ -141,6 +141,16 @@ public:
     std::unique_ptr<frmMain> w;
 };
 
+// The control Tab goes to from `w`: the next enabled one in the focus chain that takes
+// the focus by Tab.
+inline QWidget* nextTabStop(QWidget* w)
+{
+    for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && !next->focusProxy())
+            return next;
+    return nullptr;
+}
+
 inline const msgbox_test::Shown* lastMessage()
 {
     return msgbox_test::shown().isEmpty() ? nullptr : &msgbox_test::shown().last();

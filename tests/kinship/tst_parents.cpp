@@ -77,6 +77,10 @@ private slots:
                 QVERIFY(!d.tFather->hasSelectedText());
             }
             QCOMPARE(d.focusWidget(), d.tFather);
+            // Cancel stands left of OK, and Tab takes them in that order.
+            QVERIFY(d.Command3->x() < d.cOK->x());
+            QCOMPARE(nextTabStop(d.cSelect2), d.Command3);
+            QCOMPARE(nextTabStop(d.Command3), d.cOK);
             d.Command3->click();
         });
         rig.w->cParents->click();

@@ -75,6 +75,10 @@ private slots:
             QCOMPARE(d.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
             QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
             QCOMPARE(d.tStartDate->accessibleName(), n("Start Date"));
+            // Cancel stands left of OK, and Tab takes them in that order.
+            QVERIFY(d.cCancel->x() < d.cOK->x());
+            QCOMPARE(nextTabStop(d.tEndDate), d.cCancel);
+            QCOMPARE(nextTabStop(d.cCancel), d.cOK);
             d.cCancel->click();
         });
         rig.w->cSpouse->click();
