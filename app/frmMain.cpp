@@ -4,6 +4,8 @@
 #include "app/Module1.h"
 #include "app/frmAbout.h"
 #include "app/Picture.h"
+#include "platform/ChoiceBox.h"
+#include "platform/ValueLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,16 +154,14 @@ void frmMain::buildControls()
     // with Enter (it is the default button) or from the keyboard focus.
     cIndividual->setShortcut(QKeySequence());
     auto* labSex = new QLabel(QStringLiteral("Sex"), central);
-    cboSex = new QComboBox(central);
+    cboSex = new ChoiceBox(central);
     cboSex->setObjectName(QStringLiteral("cboSex"));
-    cboSex->setEditable(true);
-    cboSex->setInsertPolicy(QComboBox::NoInsert);
     cboSex->setAccessibleName(QStringLiteral("Sex"));
     styleDataBox(cboSex);
     styleDataBox(cboSex->lineEdit());
     labSex->setBuddy(cboSex);
     auto* labAgeCaption = new QLabel(QStringLiteral("Age"), central);
-    labAge = new QLabel(central);
+    labAge = new ValueLabel(central);
     labAge->setObjectName(QStringLiteral("labAge"));
     labAge->setFrameShape(QFrame::Box);
     labAge->setAccessibleName(QStringLiteral("Age"));

@@ -8,6 +8,7 @@
 #include "individuals/Deletion.h"
 #include "individuals/frmInput.h"
 #include "individuals/frmListIndividual.h"
+#include "platform/ChoiceBox.h"
 #include "platform/CommandGuard.h"
 #include "platform/MsgBox.h"
 
@@ -105,6 +106,8 @@ void frmMain::cboSex_LostFocus()
 {
     if (!hasRecord(*this))
         return;
+    if (auto* choices = qobject_cast<ChoiceBox*>(cboSex))
+        choices->acceptCompletion();
     familyops::EditOwnField(state_.store(), schema::Sex, cboSex->currentText());
     cboSex->lineEdit()->setModified(false);
 }

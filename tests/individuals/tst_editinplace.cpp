@@ -6,6 +6,7 @@
 #include "db/sqlite/SqliteStore.h"
 #include "tests/robust/FaultVfs.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QScopeGuard>
 #include <QLabel>
@@ -59,6 +60,7 @@ private slots:
     void pendingEditIsStoredBeforeAShortcut_data();
     void pendingEditIsStoredBeforeAShortcut();
     void sexChosenFromTheListIsStoredBeforeAMenuCommand();
+    void screenReadersGetNameAndValue();
 };
 
 void tst_editinplace::leavingABoxStoresIt_data()
@@ -71,6 +73,10 @@ void tst_editinplace::leavingABoxStoresIt_data()
 
     const QVariant null;
     QTest::newRow("sex: any text") << n("cboSex") << n("Unknown") << n("Sex") << QVariant(n("Unknown")) << n(" 50");
+    QTest::newRow("sex completed: the choice's own text") << n("cboSex") << n("m") << n("Sex") << QVariant(n("Male")) << n(" 50");
+    QTest::newRow("sex completed from capitals") << n("cboSex") << n("FE") << n("Sex") << QVariant(n("Female")) << n(" 50");
+    QTest::newRow("sex typed in full: as typed") << n("cboSex") << n("male") << n("Sex") << QVariant(n("male")) << n(" 50");
+    QTest::newRow("sex matching no choice: as typed") << n("cboSex") << n("mx") << n("Sex") << QVariant(n("mx")) << n(" 50");
     QTest::newRow("sex emptied: Null") << n("cboSex") << QString() << n("Sex") << null << n(" 50");
     QTest::newRow("birth date, short form") << n("tBornDate") << n("6/5/1951") << n("BirthDay") << QVariant(n("1951-06-05")) << n(" 49");
     QTest::newRow("birth date emptied: Null, no age") << n("tBornDate") << QString() << n("BirthDay") << null << QString();
@@ -243,6 +249,29 @@ void tst_editinplace::sexChosenFromTheListIsStoredBeforeAMenuCommand()
     whenModal<frmInput>([](frmInput& d) { d.cCancel->click(); });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(f.stored(n("John Smith"), n("Sex")), QVariant(n("Female")));
+}
+
+
+void tst_editinplace::screenReadersGetNameAndValue()
+{
+    MainWindowFixture f;
+    QVERIFY(f.open({john()}));
+    typeInto(f.w->cboSex, n("Female"));
+    QTest::keyClick(f.w->cboSex, Qt::Key_Tab);
+
+    QAccessibleInterface* sex = QAccessible::queryAccessibleInterface(f.w->cboSex);
+    QVERIFY(sex);
+    QCOMPARE(sex->text(QAccessible::Name), n("Sex"));
+    QCOMPARE(sex->text(QAccessible::Value), n("Female"));
+    QCOMPARE(sex->role(), QAccessible::ComboBox);
+
+    QAccessibleInterface* age = QAccessible::queryAccessibleInterface(f.w->labAge);
+    QVERIFY(age);
+    QCOMPARE(age->text(QAccessible::Name), n("Age"));
+    QCOMPARE(age->text(QAccessible::Value), n(" 50"));
+    QAccessibleTextInterface* shown = age->textInterface();
+    QVERIFY(shown);
+    QCOMPARE(shown->text(0, shown->characterCount()), n(" 50"));
 }
 
 QTEST_MAIN(tst_editinplace)
