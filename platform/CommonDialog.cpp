@@ -4,6 +4,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QScreen>
 #include <QQueue>
 
 namespace {
@@ -24,6 +26,13 @@ QString withDefaultExt(const QString& path, const QString& ext)
 
 } // namespace
 
+namespace {
+
+// "*.*", the pattern the commands write for every file.
+bool matchesEveryFile(const QString& qtFilter) { return qtFilter.endsWith(QLatin1String("(*.*)")); }
+
+} // namespace
+
 QStringList CommonDialog::qtFilters(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -33,9 +42,6 @@ QStringList CommonDialog::qtFilters(const QString& filter)
             continue;
         QString pattern = parts[i + 1];
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // "*.*" in Qt matches only names with a dot; "All Files" means every file.
-        if (pattern == QLatin1String("*.*"))
-            pattern = QStringLiteral("*");
         QString desc = parts[i];
         const qsizetype paren = desc.indexOf(QLatin1Char('('));
         if (paren > 0)
@@ -45,6 +51,44 @@ QStringList CommonDialog::qtFilters(const QString& filter)
     return out;
 }
 
+void CommonDialog::prepare(QFileDialog& dlg, bool save) const
+{
+    // Our own dialog, not the desktop's: it has to show "*.*" while listing every file.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setWindowTitle(DialogTitle);
+    const QStringList filters = qtFilters(Filter);
+    dlg.setNameFilters(filters);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The replace question belongs to the command, which asks it itself.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dlg.setViewMode(QFileDialog::Detail);
+    if (!DefaultExt.isEmpty())
+        dlg.setDefaultSuffix(DefaultExt);
+    // "*.*" means every file, as it does on the system the commands were written for; Qt
+    // would list only names with a dot.
+    auto everyFileWhenAsked = [&dlg](const QString& chosen) {
+        if (matchesEveryFile(chosen))
+            if (auto* model = dlg.findChild<QFileSystemModel*>())
+                model->setNameFilters(QStringList());
+    };
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, everyFileWhenAsked);
+    if (FilterIndex >= 1 && FilterIndex <= filters.size())
+        dlg.selectNameFilter(filters[FilterIndex - 1]);
+    everyFileWhenAsked(dlg.selectedNameFilter());
+    if (!FileName.isEmpty()) {
+        const QFileInfo fi(FileName);
+        if (fi.dir().exists())
+            dlg.setDirectory(fi.absolutePath());
+        dlg.selectFile(fi.fileName());
+    }
+    // Wide enough for the Size, Type and Date columns beside a name, within the screen.
+    QSize size(860, 480);
+    if (const QScreen* screen = dlg.screen())
+        size = size.boundedTo(screen->availableSize());
+    dlg.resize(size);
+}
+
 static void showFileDialog(CommonDialog& d, bool save, QWidget* parent)
 {
     QString chosen;
@@ -52,22 +96,8 @@ static void showFileDialog(CommonDialog& d, bool save, QWidget* parent)
         commondialog_test::shown().append({save, d.DialogTitle, d.FileName, d.Filter, d.FilterIndex, d.DefaultExt});
         chosen = answers().isEmpty() ? QString() : answers().dequeue();
     } else {
-        const QStringList filters = CommonDialog::qtFilters(d.Filter);
-        QFileDialog dlg(parent, d.DialogTitle, QString(), filters.join(QStringLiteral(";;")));
-        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        // The replace question belongs to the command, which asks it itself.
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (!d.DefaultExt.isEmpty())
-            dlg.setDefaultSuffix(d.DefaultExt);
-        if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
-            dlg.selectNameFilter(filters[d.FilterIndex - 1]);
-        if (!d.FileName.isEmpty()) {
-            const QFileInfo fi(d.FileName);
-            if (fi.dir().exists())
-                dlg.setDirectory(fi.absolutePath());
-            dlg.selectFile(fi.fileName());
-        }
+        QFileDialog dlg(parent);
+        d.prepare(dlg, save);
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             chosen = dlg.selectedFiles().constFirst();
     }

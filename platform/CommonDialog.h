@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <stdexcept>
 
+class QFileDialog;
 class QWidget;
 
 class CommonDialogError : public std::runtime_error {
@@ -37,6 +38,8 @@ public:
 
     // The Qt name filter for Filter ("Database files (*.mdb);;All Files (*.*)").
     static QStringList qtFilters(const QString& filter);
+    // Sets up a file dialog as ShowOpen (save false) or ShowSave would show it.
+    void prepare(QFileDialog& dlg, bool save) const;
 };
 
 namespace commondialog_test {

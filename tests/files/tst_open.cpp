@@ -258,7 +258,7 @@ private slots:
             QCOMPARE(s.defaultExt, QStringLiteral("mdb"));
         }
         QCOMPARE(CommonDialog::qtFilters(shown[0].filter),
-                 (QStringList{QStringLiteral("Database files (*.mdb)"), QStringLiteral("All Files (*)")}));
+                 (QStringList{QStringLiteral("Database files (*.mdb)"), QStringLiteral("All Files (*.*)")}));
     }
 
     void guard_data()
