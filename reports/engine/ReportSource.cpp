@@ -8,6 +8,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
@@ -67,13 +68,27 @@ void ReportSource::cannotRead(const QString& why) const
     throw ReportError(QStringLiteral("Cannot read the data file \"%1\": %2").arg(path_, why));
 }
 
+namespace {
+
+// Names compare by the user's language. The C and POSIX locales name no language, and a
+// collator on them compares code units (capitals before small letters, accented letters
+// after all others), so there names follow the Unicode root collation: English has no
+// rules of its own on top of it.
+QLocale nameCollation()
+{
+    const QLocale user = QLocale().collation();
+    return user.language() == QLocale::C ? QLocale(QLocale::English) : user;
+}
+
+} // namespace
+
 std::vector<qint64> ReportSource::select(const Formula& formula, const QList<SortKey>& order)
 {
     QList<int> cols = formula.columns();
     for (const SortKey& k : order)
         if (!cols.contains(k.column))
             cols << k.column;
-    QCollator collator;
+    QCollator collator(nameCollation());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::vector<Row> rows;

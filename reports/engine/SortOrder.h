@@ -5,7 +5,7 @@
 //   list := key { "," key }
 //
 // "+" is ascending, "-" descending. Names compare ignoring letter case, by the rules of
-// the user's language; dates as dates. A missing value (Null, empty text, no date) sorts
+// the user's language (Unicode's root order under the C and POSIX locales); dates as dates. A missing value (Null, empty text, no date) sorts
 // after every present one in either direction; records equal on every key keep the
 // order in which they were stored.
 #include "reports/engine/ReportRecord.h"

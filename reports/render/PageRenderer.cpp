@@ -59,6 +59,7 @@ public:
                 if (QPrinterInfo::defaultPrinter().isNull())
                     throw ReportError(QStringLiteral("No printer is set up on this computer."));
                 QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+                printer.setDocName(run.layout.title.isEmpty() ? QStringLiteral("Report") : run.layout.title);
                 PrintReport(layout, printer, 0, 0, [&](int d, int t) {
                     progress.step(QStringLiteral("Printing page %1 of %2...").arg(d + 1).arg(t), d, t);
                 });

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -35,6 +37,19 @@ QPushButton* button(const QString& caption, const QString& tip, QWidget* parent)
     b->setAccessibleDescription(tip);
     b->setAutoDefault(false);
     return b;
+}
+
+// A page at a readable size where the screen has room for it, else the screen's available
+// area less room for the window frame and title bar, so the buttons stay on the screen
+// at any scale factor.
+QSize openingSize(const QWidget* parent)
+{
+    const QSize wanted(900, 1000);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    const QSize frame(16, 48);
+    return wanted.boundedTo(screen->availableGeometry().size() - frame);
 }
 
 } // namespace
@@ -79,6 +94,9 @@ frmReportPreview::frmReportPreview(ReportLayout& layout, const QString& title, Q
     cmdPrint = button(QStringLiteral("&Print..."), QStringLiteral("Print the report on a printer of your choice"), this);
     cmdSave = button(QStringLiteral("&Save PDF..."), QStringLiteral("Save the report as a PDF file"), this);
     cmdClose = button(QStringLiteral("&Close"), QStringLiteral("Close the preview"), this);
+    // The page arrows need no more room than their signs, so the bar fits small screens.
+    for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
+        b->setFixedWidth(std::max(b->sizeHint().height(), b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->fontMetrics().height()));
     for (QWidget* w : std::initializer_list<QWidget*>{cmdFirst, cmdPrevious, labPage, txtPage, labPages, cmdNext, cmdLast})
         bar->addWidget(w);
     bar->addSpacing(16);
@@ -127,7 +145,7 @@ frmReportPreview::frmReportPreview(ReportLayout& layout, const QString& title, Q
     key(QKeySequence::Print, [this] { cmdPrint_Click(); });
     key(QKeySequence::Save, [this] { cmdSave_Click(); });
 
-    resize(900, 1000);
+    resize(openingSize(parent));
     scroll_->setFocus();
     render();
 }
@@ -224,6 +242,8 @@ void frmReportPreview::render()
 void frmReportPreview::cmdPrint_Click()
 {
     QPrinter printer(QPrinter::HighResolution);
+    // The job, and the PDF a print to file gives, carry the report's name.
+    printer.setDocName(windowTitle());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print Report"));
     dialog.setMinMax(1, pageCount());

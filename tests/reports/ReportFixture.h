@@ -101,6 +101,16 @@ inline int pdfPages(const QString& pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The document title the PDF carries (what viewers and print queues show).
+inline QString pdfTitle(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(60000);
+    const auto m = QRegularExpression(QStringLiteral("(?m)^Title:\\s+(.*)$")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 // Which of `names` the text holds, in the order it holds them.
 inline QStringList namesInOrder(const QString& text, const QStringList& names)
 {

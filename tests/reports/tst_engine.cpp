@@ -133,6 +133,41 @@ private slots:
         QCOMPARE(selected(QString(), sort, ParseSortList(templateOrder, QStringLiteral("the order"))), names);
     }
 
+    // Names compare ignoring case and accents whatever the process locale; under C or
+    // POSIX by the Unicode root order, otherwise by the user's language.
+    void nameOrderFollowsTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("C") << u"C"_s
+                           << QStringList{u"anna Berg"_s, u"Émile Zola"_s, u"Gus Tam"_s, u"Ölof Ek"_s, u"Zed Ray"_s};
+        QTest::newRow("POSIX") << u"POSIX"_s
+                               << QStringList{u"anna Berg"_s, u"Émile Zola"_s, u"Gus Tam"_s, u"Ölof Ek"_s, u"Zed Ray"_s};
+        QTest::newRow("Swedish: Ö after Z") << u"sv_SE"_s
+                                            << QStringList{u"anna Berg"_s, u"Émile Zola"_s, u"Gus Tam"_s, u"Zed Ray"_s, u"Ölof Ek"_s};
+    }
+    void nameOrderFollowsTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, names);
+        const QString path = program_.file(u"names.mdb"_s);
+        QList<FixtureRecord> records;
+        for (const QString& name : {u"Zed Ray"_s, u"Gus Tam"_s, u"Ölof Ek"_s, u"anna Berg"_s, u"Émile Zola"_s})
+            records << FixtureRecord{{u"Name"_s, name}};
+        WriteFamilyFile(path, records);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        QStringList order;
+        {
+            ReportSource source(path);
+            for (qint64 id : source.select(Formula::parse(QString()),
+                                           {ParseSortKey(rangeformula::sortField(rangeformula::Order::NameAscending), u"sort"_s)}))
+                order << source.fetch(id)[0].toString();
+        }
+        QLocale::setDefault(before);
+        QCOMPARE(order, names);
+    }
+
     void unreadableStrings_data()
     {
         QTest::addColumn<QString>("formula");
@@ -186,6 +221,9 @@ private slots:
                               u"Sara Nyberg, Tom Nyberg"_s, u"Britt Berg"_s, u"Loved the sea."_s})
             QVERIFY2(text.contains(s), qPrintable(s));
         QVERIFY(text.contains(QStringLiteral("Printed ") + QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))));
+        // Karl Lund has neither birth date nor place: his block has no "Born" line.
+        QCOMPARE(text.count(u"Born"_s), int(familyNames().size()) - 1);
+        QCOMPARE(pdfTitle(program_.file(QStringLiteral("out.pdf"))), u"Detailed Report of Family Members"_s);
     }
 
     void birthdayReportPdf()

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -136,6 +139,32 @@ private slots:
         QVERIFY(commondialog_test::shown().first().save);
         QCOMPARE(pdfPages(saved), seen.pages);
         QCOMPARE(namesInOrder(pdfText(saved), names), names);
+    }
+
+    // Printing from the preview to a file, the one printer every machine has: the job and
+    // the PDF carry the report's name.
+    void printedJobIsNamedAfterTheReport()
+    {
+        const QString family = program_.file(u"family.mdb"_s);
+        const QString printed = program_.file(u"printed.pdf"_s);
+        WriteFamilyFile(family, reportfixture::family());
+        QString jobName;
+        bool printDialogSeen = false;
+        preview(family, u"Indlist.rpt"_s, [&](frmReportPreview& p) {
+            whenModal<QPrintDialog>([&](QPrintDialog& d) {
+                printDialogSeen = true;
+                d.printer()->setOutputFormat(QPrinter::PdfFormat);
+                d.printer()->setOutputFileName(printed);
+                if (auto* name = d.findChild<QLineEdit*>(u"filename"_s))
+                    name->setText(printed);
+                d.accept();
+                jobName = d.printer()->docName();
+            });
+            p.cmdPrint->click();
+        });
+        QVERIFY(printDialogSeen);
+        QCOMPARE(jobName, u"Detailed Report of Family Members"_s);
+        QCOMPARE(pdfTitle(printed), u"Detailed Report of Family Members"_s);
     }
 
     void saveScriptsWithoutAFont_data()
