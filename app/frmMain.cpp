@@ -3,6 +3,7 @@
 #include "platform/CommandGuard.h"
 #include "app/Module1.h"
 #include "app/frmAbout.h"
+#include "app/ListCaptions.h"
 #include "app/Picture.h"
 #include "platform/ChoiceBox.h"
 #include "platform/ValueLabel.h"
@@ -199,15 +200,11 @@ void frmMain::buildControls()
     cParents->setObjectName(QStringLiteral("cParents"));
     parents->addLayout(captionLine(labParents, cParents));
     auto* parentRows = new QHBoxLayout;
-    auto* fm = new QVBoxLayout;
-    fm->setSpacing(0);
-    fm->addWidget(new QLabel(QStringLiteral("Father"), central));
-    fm->addWidget(new QLabel(QStringLiteral("Mother"), central));
     listParent = makeList(central, QStringLiteral("Parents"), kDblClickTip, 2);
     listParent->setObjectName(QStringLiteral("listParent"));
     listParent->setMinimumWidth(200);
     labParents->setBuddy(listParent);
-    parentRows->addLayout(fm);
+    parentRows->addWidget(LineCaptions(listParent, {QStringLiteral("Father"), QStringLiteral("Mother")}, central));
     parentRows->addWidget(listParent, 1);
     parents->addLayout(parentRows);
     top->addLayout(parents, 3);
@@ -273,6 +270,7 @@ void frmMain::buildControls()
     listDate->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(26, QLatin1Char('0'))));
     labSpouse->setBuddy(listSpouse);
     labPeriod->setBuddy(listDate);
+    AlignColumnCaption(labPeriod, listDate);
     sp->addLayout(captionLine(labSpouse, cSpouse), 0, 0);
     sp->addLayout(captionLine(labPeriod, cHEdit), 0, 1);
     sp->addWidget(listSpouse, 1, 0);

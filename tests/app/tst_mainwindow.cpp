@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +34,38 @@ QStringList lines(const QListWidget* l)
 }
 
 QString n(const char* s) { return QString::fromUtf8(s); }
+
+QLabel* labelWithText(const QWidget& w, const QString& text)
+{
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text() == text)
+            return l;
+    return nullptr;
+}
+
+// The first and last columns holding ink in `area` of `widget` as drawn, split at the
+// widest gap: two runs of text ("From" and "To", or a start and an end date), in
+// coordinates of `top`.
+std::pair<std::pair<int, int>, std::pair<int, int>> twoInkRuns(QWidget* widget, const QRect& area, const QWidget* top)
+{
+    const QImage img = widget->grab(area).toImage();
+    const QColor paper = img.pixelColor(0, 0);
+    QList<int> ink;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qAbs(img.pixelColor(x, y).lightness() - paper.lightness()) > 60) {
+                ink << x;
+                break;
+            }
+    if (ink.size() < 2)
+        return {};
+    qsizetype gapAt = 1;
+    for (qsizetype i = 1; i < ink.size(); ++i)
+        if (ink[i] - ink[i - 1] > ink[gapAt] - ink[gapAt - 1])
+            gapAt = i;
+    const int origin = widget->mapTo(top, area.topLeft()).x();
+    return {{origin + ink.first(), origin + ink[gapAt - 1]}, {origin + ink[gapAt], origin + ink.last()}};
+}
 
 } // namespace
 
@@ -411,6 +444,36 @@ private slots:
         QCOMPARE(w->listDate->currentRow(), 2);
         QTest::mouseClick(w->listDate->viewport(), Qt::LeftButton, {}, w->listDate->visualItemRect(w->listDate->item(1)).center());
         QCOMPARE(w->listSpouse->currentRow(), 1);
+    }
+
+    // The "Father" and "Mother" labels stand level with their lines, and the words of the
+    // period heading over the start and the end dates.
+    void captionsStandOverWhatTheyName()
+    {
+        AppState st;
+        auto w = windowOn(st, {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Father"), n("Olof Lind")}, {n("Mother"), n("Mia Lind")},
+                                             {n("Spouse1"), n("Per Ek")}, {n("MarriageStart1"), QDate(1970, 6, 1)},
+                                             {n("MarriageEnd1"), QDate(1990, 2, 3)}}},
+                          n("Eva Lind"));
+        QCOMPARE(w->listParent->count(), 2);
+        for (int line : {0, 1}) {
+            QLabel* label = labelWithText(*w, line == 0 ? n("Father") : n("Mother"));
+            QVERIFY(label);
+            const int labelY = label->mapTo(w.get(), label->rect().center()).y();
+            const QRect item = w->listParent->visualItemRect(w->listParent->item(line));
+            const int lineY = w->listParent->viewport()->mapTo(w.get(), item.center()).y();
+            QVERIFY2(qAbs(labelY - lineY) <= 1, qPrintable(n("line %1: label at %2, line at %3").arg(line).arg(labelY).arg(lineY)));
+        }
+
+        QLabel* heading = labelWithText(*w, n(" From               To"));
+        QVERIFY(heading);
+        QCOMPARE(w->listDate->item(0)->text(), n("06/01/1970    02/03/1990"));
+        const auto [from, to] = twoInkRuns(heading, heading->rect(), w.get());
+        const auto [start, end] = twoInkRuns(w->listDate->viewport(), w->listDate->visualItemRect(w->listDate->item(0)), w.get());
+        QVERIFY2(from.first >= start.first && from.second <= start.second,
+                 qPrintable(n("From %1-%2, start date %3-%4").arg(from.first).arg(from.second).arg(start.first).arg(start.second)));
+        QVERIFY2(to.first >= end.first && to.second <= end.second,
+                 qPrintable(n("To %1-%2, end date %3-%4").arg(to.first).arg(to.second).arg(end.first).arg(end.second)));
     }
 
     void listContains_data()
