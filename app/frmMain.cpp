@@ -4,6 +4,7 @@
 #include "app/Module1.h"
 #include "app/frmAbout.h"
 #include "app/ListCaptions.h"
+#include "app/MainWindowKeys.h"
 #include "app/Picture.h"
 #include "platform/ChoiceBox.h"
 #include "platform/ValueLabel.h"
@@ -106,6 +107,9 @@ frmMain::frmMain(AppState& state, QWidget* parent)
     };
     buildControls();
     buildMenus();
+    InstallMainWindowKeys(*this);
+    // A fixed frame: the window keeps the size its form needs and cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
 

@@ -476,6 +476,101 @@ private slots:
                  qPrintable(n("To %1-%2, end date %3-%4").arg(to.first).arg(to.second).arg(end.first).arg(end.second)));
     }
 
+    // Enter that a box or list leaves alone presses "In&dividual"; a focused button takes it
+    // itself; the remarks keep Enter for a new line. No family is open, so the buttons'
+    // commands do nothing and only the presses are counted.
+    void enterPressesIndividual_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("pressed");  // the button Enter pressed, or "" for none
+        QTest::newRow("name box") << n("tName") << n("cIndividual");
+        QTest::newRow("sex box") << n("cboSex") << n("cIndividual");
+        QTest::newRow("birth date") << n("tBornDate") << n("cIndividual");
+        QTest::newRow("death place") << n("tDeadPlace") << n("cIndividual");
+        QTest::newRow("brothers and sisters, no line") << n("listSibling") << n("cIndividual");
+        QTest::newRow("period list") << n("listDate") << n("cIndividual");
+        QTest::newRow("a focused Add button") << n("cSibling") << n("cSibling");
+        QTest::newRow("remarks: a new line") << n("tNote") << QString();
+    }
+    void enterPressesIndividual()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, pressed);
+        AppState st;
+        frmMain w(st);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        EnableRecordControls(w);
+        QHash<QString, int> presses;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            connect(b, &QPushButton::clicked, &w, [&presses, b] { ++presses[b->objectName()]; });
+        QWidget* target = w.findChild<QWidget*>(control);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        if (pressed.isEmpty()) {
+            QVERIFY(presses.isEmpty());
+            QCOMPARE(w.tNote->toPlainText(), n("\n\n"));
+        } else {
+            QCOMPARE(presses.keys(), QStringList{pressed});
+            QCOMPARE(presses.value(pressed), 2);
+        }
+    }
+
+    // Enter or Space on a selected line of a relation list walks to that relative.
+    void keysOnARelativesLineWalkThere_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mother by Enter") << n("listParent") << 1 << int(Qt::Key_Return) << n("Mia Lind");
+        QTest::newRow("brother by Space") << n("listSibling") << 0 << int(Qt::Key_Space) << n("Bo Lind");
+        QTest::newRow("child by keypad Enter") << n("listChild") << 0 << int(Qt::Key_Enter) << n("Ada Ek");
+        QTest::newRow("spouse by Space") << n("listSpouse") << 0 << int(Qt::Key_Space) << n("Per Ek");
+    }
+    void keysOnARelativesLineWalkThere()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, line);
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        AppState st;
+        auto w = windowOn(st,
+                          {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Father"), n("Olof Lind")}, {n("Mother"), n("Mia Lind")},
+                                         {n("Sibling1"), n("Bo Lind")}, {n("Child1"), n("Ada Ek")}, {n("Spouse1"), n("Per Ek")}},
+                           FixtureRecord{{n("Name"), n("Mia Lind")}}, FixtureRecord{{n("Name"), n("Bo Lind")}},
+                           FixtureRecord{{n("Name"), n("Ada Ek")}}, FixtureRecord{{n("Name"), n("Per Ek")}}},
+                          n("Eva Lind"));
+        auto* l = w->findChild<QListWidget*>(list);
+        QVERIFY(l);
+        l->setFocus(Qt::TabFocusReason);
+        l->setCurrentRow(line);
+        QVERIFY(l->currentItem()->isSelected());
+        QTest::keyClick(l, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(w->tName->text(), shown);
+        QCOMPARE(w->rs().field(schema::Name).toString(), shown);
+    }
+
+    // The window has a fixed frame: it keeps the size its form needs, which the form fills.
+    void fixedFrame()
+    {
+        AppState st;
+        frmMain w(st);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize size = w.size();
+        QCOMPARE(w.minimumSize(), size);
+        QCOMPARE(w.maximumSize(), size);
+        w.resize(size + QSize(200, 150));
+        QCOMPARE(w.size(), size);
+        QCOMPARE(w.centralWidget()->geometry().bottomRight(), w.rect().bottomRight());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
     void listContains_data()
     {
         QTest::addColumn<QStringList>("lines");
