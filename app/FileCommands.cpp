@@ -273,5 +273,5 @@ void frmMain::closeEvent(QCloseEvent* event)
     // The frame's close button is the Exit command; the program ends only through it,
     // so a No or a cancelled save keeps the window open.
     event->ignore();
-    runCommand([this] { mnuExit_Click(); });
+    runCommand([this] { mnuExit_Click(); }, pendingEditOf(&frmMain::mnuExit_Click));
 }

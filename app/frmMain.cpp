@@ -363,6 +363,18 @@ void frmMain::buildControls()
     qApp->installEventFilter(this);
 }
 
+// Help and About read nothing of the record and leave the boxes alone. Leaving the family
+// (Exit, Open, New) is not held up by a date the box refuses: its message says why the
+// text is not stored, and the command goes on with its own questions.
+frmMain::PendingEdit frmMain::pendingEditOf(void (frmMain::*handler)())
+{
+    if (handler == &frmMain::mnuHelp1_Click || handler == &frmMain::mnuAbout_Click)
+        return PendingEdit::Leave;
+    if (handler == &frmMain::mnuExit_Click || handler == &frmMain::mnuOpen_Click || handler == &frmMain::mnuClear_Click)
+        return PendingEdit::StoreOrDrop;
+    return PendingEdit::Store;
+}
+
 QAction* frmMain::addCommand(QMenu* menu, const QString& caption, const QKeySequence& key, void (frmMain::*handler)(),
                              bool separatorBefore)
 {
@@ -374,9 +386,10 @@ QAction* frmMain::addCommand(QMenu* menu, const QString& caption, const QKeySequ
     a->setShortcutContext(Qt::WindowShortcut);
     // Only the file and help commands work without an open family.
     const bool recordCommand = menu != mnuFile && menu != mnuHelp;
-    connect(a, &QAction::triggered, this, [this, handler, recordCommand] {
+    const PendingEdit pending = pendingEditOf(handler);
+    connect(a, &QAction::triggered, this, [this, handler, recordCommand, pending] {
         if (!recordCommand || state_.familyOpen())
-            runCommand([this, handler] { (this->*handler)(); });
+            runCommand([this, handler] { (this->*handler)(); }, pending);
     });
     commandActions_ << a;
     return a;
@@ -439,10 +452,10 @@ void frmMain::Form_Load()
     DisableRecordControls(*this);
 }
 
-void frmMain::runCommand(const std::function<void()>& handler)
+void frmMain::runCommand(const std::function<void()>& handler, PendingEdit pending)
 {
     // With no family open there is no record to store a pending edit into.
-    if (state_.familyOpen() && !StorePendingEdit())
+    if (pending != PendingEdit::Leave && state_.familyOpen() && !StorePendingEdit() && pending == PendingEdit::Store)
         return;
     RunGuarded(handler, this);
 }

@@ -86,10 +86,16 @@ public:
     // replace it to observe the end without leaving the test.
     std::function<void()> EndProgram;
 
+    // What a command does first with a box holding an edit not yet stored.
+    enum class PendingEdit {
+        Store,        // stores it; a refused date or write stops the command
+        StoreOrDrop,  // stores it; a refused date is told, left unstored, and the command goes on
+        Leave,        // leaves it in the box as it is
+    };
     // Every command reached from the menu, a shortcut or a button runs through here:
-    // a box holding an edit not yet stored is stored first, then the handler runs under
-    // the record-store error guard.
-    void runCommand(const std::function<void()>& handler);
+    // a box holding an edit not yet stored is dealt with first, then the handler runs
+    // under the record-store error guard.
+    void runCommand(const std::function<void()>& handler, PendingEdit pending = PendingEdit::Store);
     // Stores the box that has the focus, as its LostFocus would; false when it refused
     // its text (a date that fails the test), and the command should not run.
     bool StorePendingEdit();
@@ -160,6 +166,7 @@ private:
     QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& key,
                         void (frmMain::*handler)(), bool separatorBefore);
     void runStorer(void (frmMain::*handler)());
+    static PendingEdit pendingEditOf(void (frmMain::*handler)());
 
     AppState& state_;
     QList<QAction*> commandActions_;

@@ -1,7 +1,10 @@
 // Editing the individual's own fields in the main window's boxes.
 #include "IndividualsFixture.h"
 
+#include "app/frmAbout.h"
 #include "individuals/frmInput.h"
+#include "platform/CommonDialog.h"
+#include "platform/Help.h"
 #include "platform/MsgBox.h"
 #include "db/sqlite/SqliteStore.h"
 #include "tests/robust/FaultVfs.h"
@@ -61,6 +64,8 @@ private slots:
     void pendingEditIsStoredBeforeAShortcut();
     void sexChosenFromTheListIsStoredBeforeAMenuCommand();
     void screenReadersGetNameAndValue();
+    void refusedDateHoldsUpOnlyRecordCommands_data();
+    void refusedDateHoldsUpOnlyRecordCommands();
 };
 
 void tst_editinplace::leavingABoxStoresIt_data()
@@ -272,6 +277,78 @@ void tst_editinplace::screenReadersGetNameAndValue()
     QAccessibleTextInterface* shown = age->textInterface();
     QVERIFY(shown);
     QCOMPARE(shown->text(0, shown->characterCount()), n(" 50"));
+}
+
+void tst_editinplace::refusedDateHoldsUpOnlyRecordCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("prompts");  // every message shown, in order
+    QTest::addColumn<bool>("wentOn");          // the command got to its own work
+
+    const QString date = n("The date format is mm/dd/yyyy.");
+    const QString exit = n("Are you sure to exit Lineary?");
+    QTest::newRow("Help: boxes untouched") << n("Help") << QStringList{} << true;
+    QTest::newRow("About: boxes untouched") << n("About") << QStringList{} << true;
+    QTest::newRow("Exit") << n("Exit") << QStringList{date, exit} << true;
+    QTest::newRow("close box") << n("close") << QStringList{date, exit} << true;
+    QTest::newRow("Open") << n("Open") << QStringList{date} << true;
+    QTest::newRow("New") << n("New") << QStringList{date} << true;
+    QTest::newRow("deleting the record stops")
+        << n("Delete") << QStringList{date} << false;
+}
+
+// A birth date the box refuses is not stored; it stops the commands that work on the
+// record, and no other.
+void tst_editinplace::refusedDateHoldsUpOnlyRecordCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, prompts);
+    QFETCH(bool, wentOn);
+
+    MainWindowFixture f;
+    QVERIFY(f.open({john()}));
+    typeInto(f.w->tBornDate, n("31/12/1950"));
+    QVERIFY(f.w->tBornDate->hasFocus());
+    msgbox_test::clear();
+    commondialog_test::clear();
+    bool went = false;
+    if (command == n("Help")) {
+        f.w->mnuHelp1->trigger();
+        went = help_test::window() && help_test::window()->isVisible();
+        if (help_test::window())
+            help_test::window()->close();
+    } else if (command == n("About")) {
+        whenModal<frmAbout>([&](frmAbout& a) {
+            went = true;
+            a.close();
+        });
+        f.w->mnuAbout->trigger();
+    } else if (command == n("Exit") || command == n("close")) {
+        msgbox_test::queueAnswer(MsgResult::OK); // the date message
+        msgbox_test::queueAnswer(MsgResult::No);
+        if (command == n("Exit"))
+            f.w->mnuExit->trigger();
+        else
+            f.w->close();
+        went = f.w->isVisible() && f.st.familyOpen();
+    } else if (command == n("Open")) {
+        commondialog_test::queueCancel();
+        f.w->mnuOpen->trigger();
+        went = commondialog_test::shown().size() == 1;
+    } else if (command == n("New")) {
+        f.w->mnuClear->trigger();
+        went = f.w->tName->text().isEmpty() && f.w->windowTitle().endsWith(n("Untitled.mdb"));
+    } else {
+        msgbox_test::queueAnswer(MsgResult::Yes);
+        f.w->mnuDCRecord->trigger();
+        went = !ReadNames(f.path).contains(n("John Smith"));
+    }
+    QStringList shown;
+    for (const auto& m : msgbox_test::shown())
+        shown << m.prompt;
+    QCOMPARE(shown, prompts);
+    QCOMPARE(went, wentOn);
+    QCOMPARE(f.stored(n("John Smith"), n("BirthDay")), QVariant(n("1950-06-15")));
 }
 
 QTEST_MAIN(tst_editinplace)
