@@ -59,13 +59,13 @@ QStringList Summary(const std::vector<Finding>& findings, bool withInformation =
 }
 
 // "Name.Column=value" of one stored value; <null> for Null.
-QString Stored(const QString& path, const QString& spec)
+QString Stored(const QString& path, const QString& cell)
 {
-    const QString who = spec.section(QLatin1Char('.'), 0, 0);
-    const QString column = spec.section(QLatin1Char('.'), 1).section(QLatin1Char('='), 0, 0);
+    const QString who = cell.section(QLatin1Char('.'), 0, 0);
+    const QString column = cell.section(QLatin1Char('.'), 1).section(QLatin1Char('='), 0, 0);
     const QList<QVariant> r = ReadRecord(path, who);
     if (r.isEmpty())
-        return spec.section(QLatin1Char('='), 0, 0) + QStringLiteral("=<no record>");
+        return cell.section(QLatin1Char('='), 0, 0) + QStringLiteral("=<no record>");
     const QVariant v = r[schema::columnPosition(column)];
     return who + QLatin1Char('.') + column + QLatin1Char('=') + (v.isNull() ? QStringLiteral("<null>") : v.toString());
 }
