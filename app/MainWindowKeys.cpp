@@ -53,11 +53,15 @@ private:
         const QListWidgetItem* line = list->currentItem();
         if (!line || !line->isSelected() || !w_.state().familyOpen())
             return false;
-        void (frmMain::*handler)() = list == w_.listParent    ? &frmMain::listParent_DblClick
-                                     : list == w_.listSibling ? &frmMain::listSibling_DblClick
-                                     : list == w_.listChild   ? &frmMain::listChild_DblClick
-                                                              : &frmMain::listSpouse_DblClick;
-        w_.runCommand([this, handler] { (w_.*handler)(); });
+        frmMain& w = w_;
+        if (list == w.listParent)
+            w.runCommand([&w] { w.listParent_DblClick(); });
+        else if (list == w.listSibling)
+            w.runCommand([&w] { w.listSibling_DblClick(); });
+        else if (list == w.listChild)
+            w.runCommand([&w] { w.listChild_DblClick(); });
+        else
+            w.runCommand([&w] { w.listSpouse_DblClick(); });
         return true;
     }
 
