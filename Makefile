@@ -4,13 +4,14 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 DEBIAN_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev \
 	libsqlite3-dev sqlite3 libbenchmark-dev xvfb xauth poppler-utils fonts-dejavu-core \
-	clang-14 libclang-rt-14-dev desktop-file-utils appstream file dpkg-dev
+	clang-14 libclang-rt-14-dev desktop-file-utils appstream file dpkg-dev \
+	clang-format-14
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 PREFIX     ?= /usr/local
 
-.PHONY: all setup configure build run test bench test-asan test-crash fuzz clean install package
+.PHONY: all setup configure build run test bench test-asan test-crash fuzz clean install package format format-check
 
 all: build
 
@@ -79,6 +80,17 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 fuzz: setup $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The C++ sources in the house style of .clang-format: format-check lists what differs and
+# fails; format rewrites those files in place.
+FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h'
+format-check: setup
+	@bad=$$($(FORMAT_FILES) | xargs -0 clang-format-14 --dry-run 2>&1 | sed -n 's/^\([^ :][^:]*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u); \
+	if [ -n "$$bad" ]; then printf 'not formatted: %s\n' $$bad; echo "format-check: run 'make format' to mend them"; exit 1; fi; \
+	echo "format-check: every C++ file is formatted"
+
+format: setup
+	$(FORMAT_FILES) | xargs -0 clang-format-14 -i
 
 clean:
 	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)

@@ -14,11 +14,11 @@ struct AppState {
     std::unique_ptr<Database> dbFamily;
     std::unique_ptr<Recordset> rsIndividual;
 
-    QString InputMode;       // "Individual", "FindRec", "Child", "AddPaOrMa", "Sibling", "Parent", "Spouse", "SpouseEdit"
-    QString ICFlag;          // "ICPressed"
-    QString PCFlag;          // "PCPressed"
-    QString ParentRole;      // "Father", "Mother"
-    QString DeleteMode;      // "DeleteRec"
+    QString InputMode;  // "Individual", "FindRec", "Child", "AddPaOrMa", "Sibling", "Parent", "Spouse", "SpouseEdit"
+    QString ICFlag;     // "ICPressed"
+    QString PCFlag;     // "PCPressed"
+    QString ParentRole; // "Father", "Mother"
+    QString DeleteMode; // "DeleteRec"
     QString NewChildName;
     QString NewSiblingName;
     QString OtherParentName;

@@ -36,8 +36,9 @@ void frmMain::mnuCheck_Click()
     if (report.cancelled)
         return;
 
-    frmCheck dialog(std::move(report.findings), report.people,
-                    [&db, &rs](std::vector<familycheck::Finding>& findings) { return familycheck::RepairFamily(db, rs, findings).copy; }, this);
+    frmCheck dialog(
+        std::move(report.findings), report.people,
+        [&db, &rs](std::vector<familycheck::Finding>& findings) { return familycheck::RepairFamily(db, rs, findings).copy; }, this);
     dialog.exec();
     if (dialog.repaired() && rs.hasCurrent()) {
         // The shown individual's own record may be one the repair wrote.

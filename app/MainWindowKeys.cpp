@@ -16,7 +16,8 @@ bool isEnter(const QKeyEvent* e)
 
 class MainWindowKeys : public QObject {
 public:
-    explicit MainWindowKeys(frmMain& w) : QObject(&w), w_(w)
+    explicit MainWindowKeys(frmMain& w) : QObject(&w),
+                                          w_(w)
     {
         w.installEventFilter(this);
         for (QListWidget* list : {w.listParent, w.listSibling, w.listChild, w.listSpouse})

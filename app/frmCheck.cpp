@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 frmCheck::frmCheck(std::vector<familycheck::Finding> findings, qint64 people, RepairFn repair, QWidget* parent)
-    : QDialog(parent), findings_(std::move(findings)), people_(people), repair_(std::move(repair))
+    : QDialog(parent),
+      findings_(std::move(findings)),
+      people_(people),
+      repair_(std::move(repair))
 {
     setObjectName(QStringLiteral("frmCheck"));
     setWindowTitle(QStringLiteral("Check and repair"));

@@ -95,8 +95,8 @@ QHBoxLayout* captionLine(QLabel* caption, QWidget* right)
 
 frmMain::frmMain(AppState& state, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                              | Qt::WindowCloseButtonHint)
-    , state_(state)
+                              | Qt::WindowCloseButtonHint),
+      state_(state)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lineary"));

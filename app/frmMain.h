@@ -78,9 +78,9 @@ public:
     QAction* mnuAbout = nullptr;
 
     // Window variables of the file commands.
-    QString SaveAsState;   // "CancelSaveAs" when a save dialog wrote nothing
-    QString NewFileName;   // the path chosen in the last Save as dialog
-    QString HelpFile;      // named by Form_Load, used by F1
+    QString SaveAsState; // "CancelSaveAs" when a save dialog wrote nothing
+    QString NewFileName; // the path chosen in the last Save as dialog
+    QString HelpFile;    // named by Form_Load, used by F1
 
     // How the program ends at once (closing the database is the caller's part). Tests
     // replace it to observe the end without leaving the test.
@@ -88,9 +88,9 @@ public:
 
     // What a command does first with a box holding an edit not yet stored.
     enum class PendingEdit {
-        Store,        // stores it; a refused date or write stops the command
-        StoreOrDrop,  // stores it; a refused date is told, left unstored, and the command goes on
-        Leave,        // leaves it in the box as it is
+        Store,       // stores it; a refused date or write stops the command
+        StoreOrDrop, // stores it; a refused date is told, left unstored, and the command goes on
+        Leave,       // leaves it in the box as it is
     };
     // Every command reached from the menu, a shortcut or a button runs through here:
     // a box holding an edit not yet stored is dealt with first, then the handler runs
@@ -113,9 +113,9 @@ public slots:
     void SaveNewFile();
     void DeleteAllRecords();
     void ExitLineary();
-    void mnuImportGedcom_Click();  // GedcomCommands.cpp
+    void mnuImportGedcom_Click(); // GedcomCommands.cpp
     void mnuExportGedcom_Click();
-    void mnuCheck_Click();  // CheckCommand.cpp
+    void mnuCheck_Click(); // CheckCommand.cpp
 
     // Individuals.
     void cIndividual_Click();

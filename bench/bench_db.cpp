@@ -31,7 +31,8 @@ struct OpenFamily {
     std::unique_ptr<Database> db;
     std::unique_ptr<Recordset> rs;
     explicit OpenFamily(const QString& path)
-        : db(Database::OpenDatabase(path)), rs(db->OpenRecordset(QStringLiteral("Individual"), 2)) {}
+        : db(Database::OpenDatabase(path)),
+          rs(db->OpenRecordset(QStringLiteral("Individual"), 2)) {}
 };
 
 // What the program does on Open: the database, then its recordset on the first record.

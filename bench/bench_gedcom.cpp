@@ -18,8 +18,8 @@ namespace {
 
 struct Case {
     QString name;
-    QString family;  // a family file
-    QString gedcom;  // the same family as GEDCOM 5.5.1
+    QString family; // a family file
+    QString gedcom; // the same family as GEDCOM 5.5.1
 };
 
 QByteArray readAll(const QString& path)

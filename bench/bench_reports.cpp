@@ -50,14 +50,17 @@ void BM_Report(benchmark::State& state, const Family* f, bool detailed)
     QFile::remove(pdf);
 }
 
-enum class Remark { Words, Lines, NoBlanks };
+enum class Remark {
+    Words,
+    Lines,
+    NoBlanks
+};
 
 // A family of one member with a remark of `chars` characters.
 QString longRemarkFamily(int chars, Remark kind)
 {
     static const char* const names[] = {"words", "lines", "noblanks"};
-    const QString path = QDir(BenchDir()).filePath(
-        QStringLiteral("remark-v1-%1-%2.mdb").arg(chars).arg(QLatin1String(names[static_cast<int>(kind)])));
+    const QString path = QDir(BenchDir()).filePath(QStringLiteral("remark-v1-%1-%2.mdb").arg(chars).arg(QLatin1String(names[static_cast<int>(kind)])));
     if (QFile::exists(path))
         return path;
     QString remark;

@@ -24,7 +24,8 @@ QString capitalised(const char* text)
 // interface ("Father: Otto Holm"), the place in the family being the box's name.
 class ChartBoxAccessible : public QAccessibleInterface, public ReadOnlyAccessibleText {
 public:
-    ChartBoxAccessible(ChartView* view, int index) : view_(view), index_(index) {}
+    ChartBoxAccessible(ChartView* view, int index) : view_(view),
+                                                     index_(index) {}
 
     bool isValid() const override { return view_ != nullptr; }
     QObject* object() const override { return nullptr; }

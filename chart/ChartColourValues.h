@@ -7,9 +7,9 @@
 
 namespace chartcolour {
 
-inline constexpr quint32 Male = 0x00FF0000;            // blue
-inline constexpr quint32 Female = 0x000000FF;          // red
-inline constexpr quint32 EmptyBox = 0x00C0C0C0;        // grey
+inline constexpr quint32 Male = 0x00FF0000;     // blue
+inline constexpr quint32 Female = 0x000000FF;   // red
+inline constexpr quint32 EmptyBox = 0x00C0C0C0; // grey
 inline constexpr quint32 White = 0x00FFFFFF;
 inline constexpr quint32 InactiveTitleBar = 0x80000003; // lines and the chart frame
 inline constexpr quint32 Menu = 0x80000004;             // the title label's background

@@ -17,12 +17,41 @@ inline constexpr int TwipsPerPixel = 15;
 // Every name box. The order is the order in which the chart clears and greys its boxes;
 // the centre box tS0 comes last.
 enum class BoxId : int {
-    tD1, tD2, tD3, tD4, tD5, tD6, tD7, tD8,
-    tB1, tB2, tB3, tB4,
-    tA1, tA2,
-    tS_0, tS_1, tS_2, tS_3, tS_4, tS_5, tS_6, tS_7,
-    tC_0, tC_1, tC_2, tC_3, tC_4, tC_5, tC_6, tC_7, tC_8,
-    tW_0, tW_1, tW_2, tW_3,
+    tD1,
+    tD2,
+    tD3,
+    tD4,
+    tD5,
+    tD6,
+    tD7,
+    tD8,
+    tB1,
+    tB2,
+    tB3,
+    tB4,
+    tA1,
+    tA2,
+    tS_0,
+    tS_1,
+    tS_2,
+    tS_3,
+    tS_4,
+    tS_5,
+    tS_6,
+    tS_7,
+    tC_0,
+    tC_1,
+    tC_2,
+    tC_3,
+    tC_4,
+    tC_5,
+    tC_6,
+    tC_7,
+    tC_8,
+    tW_0,
+    tW_1,
+    tW_2,
+    tW_3,
     tS0,
 };
 inline constexpr int BoxCount = 36;
@@ -30,18 +59,22 @@ inline constexpr int SiblingBoxes = 8;
 inline constexpr int ChildBoxes = 9;
 inline constexpr int SpouseBoxes = 4;
 
-enum class BoxKind { Ancestor, Relative, Centre };
+enum class BoxKind {
+    Ancestor,
+    Relative,
+    Centre
+};
 
 struct BoxLayout {
     BoxId id;
-    const char* name;   // "tD1", "tS(0)", "tS0"
-    const char* holds;  // who the box shows, for the accessible description
+    const char* name;  // "tD1", "tS(0)", "tS0"
+    const char* holds; // who the box shows, for the accessible description
     QRect twips;
     BoxKind kind;
 };
 
 struct LineLayout {
-    const char* name;  // "Line23"
+    const char* name; // "Line23"
     int x1, y1, x2, y2;
     bool dotted;
 };

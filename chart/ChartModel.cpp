@@ -15,7 +15,8 @@ namespace {
 // failed half way, so that the main window's individual stays current.
 class BookmarkKeeper {
 public:
-    explicit BookmarkKeeper(Recordset& rs) : rs_(rs), saved_(rs.Bookmark()) {}
+    explicit BookmarkKeeper(Recordset& rs) : rs_(rs),
+                                             saved_(rs.Bookmark()) {}
     ~BookmarkKeeper() noexcept(false)
     {
         if (std::uncaught_exceptions() > uncaught_) {

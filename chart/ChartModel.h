@@ -12,7 +12,7 @@ class Recordset;
 
 struct ChartBox {
     QString Text;
-    quint32 ForeColor = 0;  // toolkit colour values, see ChartColours.h
+    quint32 ForeColor = 0; // toolkit colour values, see ChartColours.h
     quint32 BackColor = 0;
 };
 

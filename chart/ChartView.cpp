@@ -17,7 +17,8 @@
 
 using chart::BoxId;
 
-ChartView::ChartView(ChartModel& model, QWidget* parent) : QWidget(parent), model_(model)
+ChartView::ChartView(ChartModel& model, QWidget* parent) : QWidget(parent),
+                                                           model_(model)
 {
     InstallChartAccessibility();
     setObjectName(QStringLiteral("chartView"));
@@ -128,7 +129,7 @@ std::optional<BoxId> ChartView::neighbour(int dx, int dy) const
     const int fy = centreY(from);
     const int fx = centreX(from);
     if (dy != 0) {
-        std::optional<int> rowY;  // the nearest row in that direction
+        std::optional<int> rowY; // the nearest row in that direction
         for (const chart::BoxLayout& l : chart::boxLayouts()) {
             const int d = (centreY(l) - fy) * dy;
             if (d > RowTolerance && (!rowY || d < (*rowY - fy) * dy))

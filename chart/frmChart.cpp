@@ -37,8 +37,8 @@ QString fileNameFor(const QString& title)
 
 frmChart::frmChart(frmMain& main)
     : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                         | Qt::WindowCloseButtonHint)
-    , main_(main)
+                         | Qt::WindowCloseButtonHint),
+      main_(main)
 {
     setObjectName(QStringLiteral("frmChart"));
     setWindowTitle(QStringLiteral("Kin Chart"));

@@ -25,7 +25,7 @@ public:
     // Controls.
     ChartView* chartView = nullptr;
     QPushButton* cmdPrint = nullptr;
-    QMenu* mnuChart = nullptr;  // the chart's context menu
+    QMenu* mnuChart = nullptr; // the chart's context menu
     QAction* mnuSavePdf = nullptr;
     QAction* mnuSavePng = nullptr;
     QAction* mnuSaveSvg = nullptr;
@@ -71,7 +71,11 @@ protected:
 private:
     void boxDoubleClicked(chart::BoxId id);
     void seeTextOf(chart::BoxId id);
-    enum class FileKind { Pdf, Png, Svg };
+    enum class FileKind {
+        Pdf,
+        Png,
+        Svg
+    };
     void saveChart(FileKind kind);
 
     frmMain& main_;

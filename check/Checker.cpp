@@ -29,7 +29,11 @@ constexpr qint32 NoDate = std::numeric_limits<qint32>::min();
 constexpr qint32 BadDate = NoDate + 1;
 bool isDate(qint32 d) { return d != NoDate && d != BadDate; }
 
-enum Sex : quint8 { Unknown, Male, Female };
+enum Sex : quint8 {
+    Unknown,
+    Male,
+    Female
+};
 
 // One filled relation slot. A target >= 0 is a record (its index in store order); a
 // negative one is -1 - u, u indexing the texts that name no record exactly.
@@ -151,7 +155,8 @@ QString formFaults(const QString& s)
 
 class Checker {
 public:
-    Checker(RecordStore& store, const Progress& progress) : store_(store), progress_(progress) {}
+    Checker(RecordStore& store, const Progress& progress) : store_(store),
+                                                            progress_(progress) {}
 
     Report run()
     {
@@ -399,7 +404,8 @@ private:
     {
         auto at = [&](int column) { return row.cell(cell[static_cast<size_t>(column)]); };
         const QByteArrayView sex = at(schema::Sex);
-        sex_[static_cast<size_t>(i)] = sex == QByteArrayView("Male") ? Male : sex == QByteArrayView("Female") ? Female : Unknown;
+        sex_[static_cast<size_t>(i)] = sex == QByteArrayView("Male") ? Male : sex == QByteArrayView("Female") ? Female
+                                                                                                              : Unknown;
         born_[static_cast<size_t>(i)] = readDate(i, row, cell[schema::BirthDay], schema::BirthDay);
         died_[static_cast<size_t>(i)] = readDate(i, row, cell[schema::DeathDay], schema::DeathDay);
         for (int c : {schema::Father, schema::Mother}) {
@@ -616,7 +622,9 @@ private:
                             QStringLiteral("%1 of %2 holds %3, which matches no record exactly; the record is %4.")
                                 .arg(column, quoted(me), quoted(text), quoted(own)));
         const int first = groupOf(r.column);
-        const int last = first == FirstSpouse ? LastSpouse : first == FirstChild ? LastChild : first == FirstSibling ? LastSibling : first;
+        const int last = first == FirstSpouse ? LastSpouse : first == FirstChild ? LastChild
+                                                         : first == FirstSibling ? LastSibling
+                                                                                 : first;
         int sameInGroup = 0;
         for (const Ref* s = refsBegin(i); s != refsEnd(i); ++s)
             if (s->column >= first && s->column <= last && meant(*s) == v)
@@ -700,8 +708,7 @@ private:
         } else {
             const int column = sex == Male ? schema::Father : schema::Mother;
             if (const Ref* held = parentSlot(t, column)) {
-                f.mend.why = QStringLiteral("%1 names %2 as %3").arg(quoted(child), quoted(slotText(*held)),
-                                                                     sex == Male ? QStringLiteral("father") : QStringLiteral("mother"));
+                f.mend.why = QStringLiteral("%1 names %2 as %3").arg(quoted(child), quoted(slotText(*held)), sex == Male ? QStringLiteral("father") : QStringLiteral("mother"));
             } else {
                 f.mend.op = Mend::Op::SetParent;
                 f.mend.record = id(t);

@@ -29,15 +29,19 @@ struct Mend {
 };
 
 struct Finding {
-    enum class State { Found, Mended, Left };
+    enum class State {
+        Found,
+        Mended,
+        Left
+    };
 
-    QString kind;        // a short code: "one-sided", "gap", "case-twins" ...
+    QString kind;             // a short code: "one-sided", "gap", "case-twins" ...
     bool information = false; // reported, but not a fault: it never keeps a family from being sound
-    QStringList people;  // the names involved, the record that holds the problem first
-    QString problem;     // what is wrong, as a sentence
+    QStringList people;       // the names involved, the record that holds the problem first
+    QString problem;          // what is wrong, as a sentence
     Mend mend;
     State state = State::Found;
-    QString done;        // after a repair: what was done, or why it was left
+    QString done; // after a repair: what was done, or why it was left
 };
 
 // True when some finding is a fault that is still there.

@@ -135,8 +135,7 @@ Outcome copyDate(Recordset& rs, const Mend& m)
     rs.Edit();
     rs.setField(m.column, m.start);
     rs.Update();
-    return mended(QStringLiteral("%1 of %2 set to %3").arg(schema::columnName(m.column), quoted(rs.field(schema::Name).toString()),
-                                                           m.start.toDate().toString(Qt::ISODate)));
+    return mended(QStringLiteral("%1 of %2 set to %3").arg(schema::columnName(m.column), quoted(rs.field(schema::Name).toString()), m.start.toDate().toString(Qt::ISODate)));
 }
 
 Outcome apply(Recordset& rs, const Mend& m)

@@ -11,16 +11,16 @@ namespace cli {
 
 enum Exit : int {
     Ok = 0,
-    Failure = 1,  // the work failed; the reason is on stderr
-    Usage = 2,    // the command line was wrong; the usage is on stderr
+    Failure = 1, // the work failed; the reason is on stderr
+    Usage = 2,   // the command line was wrong; the usage is on stderr
 };
 
 struct Command {
     QString name;
-    QString summary;  // one line for `lineary-cli --help`
-    QString help;     // the whole text for `lineary-cli NAME --help`, starting with its usage line(s)
+    QString summary; // one line for `lineary-cli --help`
+    QString help;    // the whole text for `lineary-cli NAME --help`, starting with its usage line(s)
     int (*run)(const QStringList& args, Io& io);
-    bool paints = false;  // needs fonts and painting (Qt's GUI module), though never a window
+    bool paints = false; // needs fonts and painting (Qt's GUI module), though never a window
 };
 
 const std::vector<Command>& commands();

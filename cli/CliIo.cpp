@@ -16,8 +16,10 @@ void onInterrupt(int) { g_interrupted = 1; }
 
 } // namespace
 
-Io::Io(std::FILE* out, std::FILE* err) : out_(out), err_(err), terminal_(::isatty(::fileno(err)) == 1)
-    , outTerminal_(::isatty(::fileno(out)) == 1)
+Io::Io(std::FILE* out, std::FILE* err) : out_(out),
+                                         err_(err),
+                                         terminal_(::isatty(::fileno(err)) == 1),
+                                         outTerminal_(::isatty(::fileno(out)) == 1)
 {
     // Ctrl+C asks long work to stop at its next step, which removes what it started.
     struct sigaction sa {};

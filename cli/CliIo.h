@@ -33,7 +33,7 @@ private:
     std::FILE* err_;
     bool terminal_;
     bool outTerminal_;
-    int outError_ = 0;  // errno of the first write to stdout that failed
+    int outError_ = 0; // errno of the first write to stdout that failed
     bool drawn_ = false;
     bool terminationCaught_ = false;
     QString lastLine_;

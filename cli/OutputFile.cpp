@@ -18,7 +18,7 @@ namespace {
 // async-signal-safe functions.
 char g_pending[4096];
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[std::size(kSignals)] {};
+struct sigaction g_previous[std::size(kSignals)]{};
 
 void removePendingAndExit(int signal)
 {

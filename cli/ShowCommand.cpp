@@ -41,8 +41,7 @@ int runShow(const QStringList& args, Io& io)
             if (json) {
                 const QString value = v.isNull() ? QStringLiteral("null")
                                                  : jsonString(isDate ? datetest::storage(v.toDate()) : v.toString());
-                text += QStringLiteral("  %1: %2%3\n").arg(jsonString(schema::columnName(i)), value,
-                                                           i + 1 < schema::ColumnCount ? QStringLiteral(",") : QString());
+                text += QStringLiteral("  %1: %2%3\n").arg(jsonString(schema::columnName(i)), value, i + 1 < schema::ColumnCount ? QStringLiteral(",") : QString());
             } else {
                 // Shown as the program shows it: dates month first; Null as nothing.
                 const QString value = v.isNull() ? QString() : (isDate ? datetest::display(v.toDate()) : v.toString());

@@ -6,7 +6,9 @@
 class DbError : public std::runtime_error {
 public:
     DbError(int number, const QString& text)
-        : std::runtime_error(text.toStdString()), number_(number), text_(text) {}
+        : std::runtime_error(text.toStdString()),
+          number_(number),
+          text_(text) {}
     int number() const { return number_; }
     const QString& text() const { return text_; }
 

@@ -40,7 +40,8 @@ FileLock::Result FileLock::take(const QString& path, Access access)
             ::close(fd);
             return err == EWOULDBLOCK ? Result::Held : Result::NoAccess;
         }
-        struct stat locked {}, named {};
+        struct stat locked {};
+        struct stat named {};
         if (::fstat(fd, &locked) == 0 && ::stat(native.constData(), &named) == 0 && locked.st_dev == named.st_dev
             && locked.st_ino == named.st_ino) {
             fd_ = fd;

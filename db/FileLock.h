@@ -13,8 +13,17 @@ class FileLock {
 public:
     // Read and ReadWrite take the lock alone; SharedRead (a command that only reads) shares it
     // with other such readers and is refused only while the file is held alone.
-    enum class Access { Read, ReadWrite, SharedRead };
-    enum class Result { Taken, Held, Missing, NoAccess };
+    enum class Access {
+        Read,
+        ReadWrite,
+        SharedRead
+    };
+    enum class Result {
+        Taken,
+        Held,
+        Missing,
+        NoAccess
+    };
 
     FileLock() = default;
     ~FileLock() { release(); }

@@ -40,7 +40,8 @@ struct ColumnValue {
 class StoredRow {
 public:
     using CellReader = QByteArrayView (*)(const void* source, int index);
-    StoredRow(const void* source, CellReader read) : source_(source), read_(read) {}
+    StoredRow(const void* source, CellReader read) : source_(source),
+                                                     read_(read) {}
 
     RecordId id = 0;
     QByteArrayView cell(int i) const { return read_(source_, i); }

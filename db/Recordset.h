@@ -27,8 +27,8 @@ public:
 
     void MoveFirst();
     void MoveNext();
-    bool Eof() const;                 // EOF
-    qint64 AbsolutePosition() const;  // -1 exactly when there is no current record
+    bool Eof() const;                // EOF
+    qint64 AbsolutePosition() const; // -1 exactly when there is no current record
     bool hasCurrent() const { return current_ != 0; }
     qint64 RecordCount() const;
 
@@ -79,17 +79,21 @@ private:
     int positionOf(const QString& name) const;
     void writeOrCancel(const std::function<void()>& write);
 
-    enum class Mode { None, Edit, AddNew };
+    enum class Mode {
+        None,
+        Edit,
+        AddNew
+    };
 
     Database* db_;
     ColumnSet present_{};
-    RecordId current_ = 0;    // the current record, 0 when none
+    RecordId current_ = 0; // the current record, 0 when none
     // The current record, not read yet: a rollback that a failing disk cut short leaves the
     // file unreadable until its journal is played back, and the record is read on first use.
     mutable RecordId unread_ = 0;
-    RecordId deletedAt_ = 0;  // a record just deleted, from where MoveNext goes on
+    RecordId deletedAt_ = 0; // a record just deleted, from where MoveNext goes on
     bool eof_ = true;
-    mutable qint64 position_ = -1;  // cached AbsolutePosition, -1 when not yet known
+    mutable qint64 position_ = -1; // cached AbsolutePosition, -1 when not yet known
     mutable qint64 count_cache_ = -1;
     bool noMatch_ = false;
     RecordId lastModified_ = 0;

@@ -63,7 +63,7 @@ int columnPosition(const QString& name)
 bool isDateColumn(int position)
 {
     return position == BirthDay || position == DeathDay
-        || (position >= marriageStartColumn(1) && position <= marriageEndColumn(MaxSpouses));
+           || (position >= marriageStartColumn(1) && position <= marriageEndColumn(MaxSpouses));
 }
 
 const std::array<int, 37>& referenceColumns()
@@ -73,9 +73,12 @@ const std::array<int, 37>& referenceColumns()
         size_t i = 0;
         c[i++] = Father;
         c[i++] = Mother;
-        for (int k = 1; k <= MaxSpouses; ++k) c[i++] = spouseColumn(k);
-        for (int k = 1; k <= MaxChildren; ++k) c[i++] = childColumn(k);
-        for (int k = 1; k <= MaxSiblings; ++k) c[i++] = siblingColumn(k);
+        for (int k = 1; k <= MaxSpouses; ++k)
+            c[i++] = spouseColumn(k);
+        for (int k = 1; k <= MaxChildren; ++k)
+            c[i++] = childColumn(k);
+        for (int k = 1; k <= MaxSiblings; ++k)
+            c[i++] = siblingColumn(k);
         return c;
     }();
     return cols;

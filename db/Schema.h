@@ -13,15 +13,23 @@ namespace schema {
 inline constexpr int ColumnCount = 58;
 
 enum Column : int {
-    Name = 0, Sex = 1, BirthDay = 2, BornPlace = 3, DeathDay = 4, DeadPlace = 5, Remark = 6,
-    Father = 7, Mother = 8,
-    Extra1 = 9, Extra2 = 10,
-    Spouse1 = 11,          // Spouse1..Spouse5 at 11..15
-    MarriageStart1 = 16,   // MarriageStart k at 14 + 2k, MarriageEnd k at 15 + 2k
+    Name = 0,
+    Sex = 1,
+    BirthDay = 2,
+    BornPlace = 3,
+    DeathDay = 4,
+    DeadPlace = 5,
+    Remark = 6,
+    Father = 7,
+    Mother = 8,
+    Extra1 = 9,
+    Extra2 = 10,
+    Spouse1 = 11,        // Spouse1..Spouse5 at 11..15
+    MarriageStart1 = 16, // MarriageStart k at 14 + 2k, MarriageEnd k at 15 + 2k
     Extra3 = 26,
-    Child1 = 27,           // Child1..Child15 at 27..41
+    Child1 = 27, // Child1..Child15 at 27..41
     Extra4 = 42,
-    Sibling1 = 43,         // Sibling1..Sibling15 at 43..57
+    Sibling1 = 43, // Sibling1..Sibling15 at 43..57
 };
 
 inline constexpr int MaxSpouses = 5;

@@ -7,10 +7,10 @@
 namespace familyops {
 
 struct ChildInput {
-    QString individual;     // the individual's name as shown
-    QString individualSex;  // as shown: "Male", "Female" or anything else
-    QStringList children;   // the individual's children, the new one last
-    QString otherParent;    // as entered; empty when none was given
+    QString individual;    // the individual's name as shown
+    QString individualSex; // as shown: "Male", "Female" or anything else
+    QStringList children;  // the individual's children, the new one last
+    QString otherParent;   // as entered; empty when none was given
 };
 
 // Only the individual's own child slots, from the list (slots past it keep their names).

@@ -23,7 +23,10 @@ void BeginPerson(Recordset& rs, const QString& name, const AskSex& askSex);
 // Creates the record of `name` (Name, and Sex as answered) and makes it current.
 void AddIndividual(Store s, const QString& name, const AskSex& askSex);
 
-enum class FieldEdit { Stored, NotADate };
+enum class FieldEdit {
+    Stored,
+    NotADate
+};
 
 // Stores the text of one of the current record's own boxes into `column` (Sex, BirthDay,
 // BornPlace, DeathDay, DeadPlace or Remark). An empty box stores Null, except for the two

@@ -9,7 +9,10 @@
 namespace familyops {
 
 struct Refusal {
-    enum class Tone { Information, Warning };
+    enum class Tone {
+        Information,
+        Warning
+    };
     QString prompt;
     QString title;
     Tone tone = Tone::Information;

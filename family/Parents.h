@@ -8,10 +8,10 @@
 namespace familyops {
 
 struct ParentsInput {
-    QString individual;     // the individual's name as shown
-    QString father;         // trimmed; empty when not given
+    QString individual; // the individual's name as shown
+    QString father;     // trimmed; empty when not given
     QString mother;
-    QStringList siblings;   // the individual's brothers and sisters, in list order
+    QStringList siblings; // the individual's brothers and sisters, in list order
 };
 
 // Only the individual's own Father and Mother (empty text for a parent not given).

@@ -6,7 +6,7 @@
 namespace {
 
 struct Group {
-    int first;  // position of slot 1
+    int first;     // position of slot 1
     int slotCount; // number of slots
     bool spouses;
 };

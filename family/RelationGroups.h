@@ -20,7 +20,10 @@ inline constexpr RelationGroup SiblingSlots{schema::siblingColumn(1), schema::Ma
 
 // Whether a slot that already holds the name ends the walk without writing. Some walks
 // look for the name first, others only for the first free slot.
-enum class WhenListed { EndsWalk, NotLooked };
+enum class WhenListed {
+    EndsWalk,
+    NotLooked
+};
 
 // Writes `name` into the first Null slot of the group of the current record (Edit, write,
 // Update). Returns true when a slot was written.

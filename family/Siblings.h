@@ -7,9 +7,9 @@
 namespace familyops {
 
 struct SiblingInput {
-    QString individual;     // the individual's name as shown
-    QStringList siblings;   // the individual's brothers and sisters, the new one last
-    QStringList parents;    // the parent list as shown: no lines, or father and mother
+    QString individual;   // the individual's name as shown
+    QStringList siblings; // the individual's brothers and sisters, the new one last
+    QStringList parents;  // the parent list as shown: no lines, or father and mother
 };
 
 // Only the individual's own sibling slots, from the list (slots past it keep their names).

@@ -15,11 +15,11 @@ namespace familyops {
 QString PeriodLine(const QVariant& start, const QVariant& end);
 
 struct MarriageInput {
-    QString individual;     // the individual's name as shown
-    QString individualSex;  // as shown: "Male", "Female" or anything else
-    QStringList spouses;    // the individual's spouse list, already holding the spouse
-    QStringList periods;    // the period line of each spouse line, at the same index
-    QString spouse;         // trimmed
+    QString individual;         // the individual's name as shown
+    QString individualSex;      // as shown: "Male", "Female" or anything else
+    QStringList spouses;        // the individual's spouse list, already holding the spouse
+    QStringList periods;        // the period line of each spouse line, at the same index
+    QString spouse;             // trimmed
     std::optional<QDate> start; // the dates entered that pass the date test
     std::optional<QDate> end;
 };

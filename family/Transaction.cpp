@@ -5,7 +5,8 @@
 
 namespace familyops {
 
-Transaction::Transaction(Store store) : store_(store), owner_(!store.db.inTransaction())
+Transaction::Transaction(Store store) : store_(store),
+                                        owner_(!store.db.inTransaction())
 {
     if (!owner_)
         return;

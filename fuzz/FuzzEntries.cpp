@@ -73,11 +73,8 @@ ReportSource& family()
             auto db = Database::CreateDatabase(path);
             auto rs = db->OpenRecordset(QStringLiteral("Individual"));
             const QList<QList<std::pair<int, QVariant>>> records{
-                {{schema::Name, QStringLiteral("John Smith")}, {schema::Sex, QStringLiteral("Male")},
-                 {schema::BirthDay, QDate(1950, 6, 15)}, {schema::Spouse1, QStringLiteral("Mary Smith")},
-                 {schema::Child1, QStringLiteral("Ann Smith")}},
-                {{schema::Name, QStringLiteral("mary smith")}, {schema::BirthDay, QDate(1, 1, 1)},
-                 {schema::DeathDay, QDate(9999, 12, 31)}, {schema::BornPlace, QString()}},
+                {{schema::Name, QStringLiteral("John Smith")}, {schema::Sex, QStringLiteral("Male")}, {schema::BirthDay, QDate(1950, 6, 15)}, {schema::Spouse1, QStringLiteral("Mary Smith")}, {schema::Child1, QStringLiteral("Ann Smith")}},
+                {{schema::Name, QStringLiteral("mary smith")}, {schema::BirthDay, QDate(1, 1, 1)}, {schema::DeathDay, QDate(9999, 12, 31)}, {schema::BornPlace, QString()}},
                 {{schema::Name, QStringLiteral("Ängel Øster")}, {schema::Remark, QStringLiteral("a\nb\t{Individual.Name}")}},
                 {{schema::Name, QStringLiteral("'\"{}()")}, {schema::BirthDay, QDate(2000, 2, 29)}},
                 {{schema::Name, QString(300, QLatin1Char('z'))}, {schema::Father, QStringLiteral("John Smith")}},
@@ -105,8 +102,8 @@ std::vector<qint64> everyRecord()
 }
 
 struct SchemaObjects {
-    int running = 0;      // triggers, views and virtual tables
-    qint64 records = -1;  // of Individual, when it can be counted
+    int running = 0;     // triggers, views and virtual tables
+    qint64 records = -1; // of Individual, when it can be counted
 };
 
 // Read with a plain connection that trusts nothing either, so that reading cannot run them.
@@ -118,7 +115,9 @@ SchemaObjects schemaObjectsOf(const QString& path)
         return out;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view') "
-                              "OR (type = 'table' AND sql LIKE 'create virtual%')", -1, &st, nullptr) == SQLITE_OK
+                              "OR (type = 'table' AND sql LIKE 'create virtual%')",
+                           -1, &st, nullptr)
+            == SQLITE_OK
         && sqlite3_step(st) == SQLITE_ROW)
         out.running = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);

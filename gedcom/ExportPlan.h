@@ -11,18 +11,18 @@
 namespace gedcom {
 
 struct PlannedFamily {
-    int husband = -1, wife = -1;  // indexes into ExportPlan::people
-    bool couple = false;          // the two are each other's spouses (not only parents of a child)
+    int husband = -1, wife = -1; // indexes into ExportPlan::people
+    bool couple = false;         // the two are each other's spouses (not only parents of a child)
     DateCell start, end;
     std::vector<int> children;
 };
 
 struct ExportPlan {
-    std::vector<PersonRow> people;  // the records, then a bare person for each name no record has
+    std::vector<PersonRow> people; // the records, then a bare person for each name no record has
     int namesWithoutRecord = 0;
     std::vector<PlannedFamily> families;
-    std::vector<std::vector<int>> childOf;    // per person: families, the birth family first
-    std::vector<std::vector<int>> partnerIn;  // per person: families, in the order of the spouses
+    std::vector<std::vector<int>> childOf;   // per person: families, the birth family first
+    std::vector<std::vector<int>> partnerIn; // per person: families, in the order of the spouses
 };
 
 ExportPlan planExport(std::vector<PersonRow> rows);

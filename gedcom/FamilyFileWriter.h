@@ -12,8 +12,8 @@
 namespace gedcom {
 
 struct WriteOptions {
-    bool replaceExisting = false;  // otherwise an existing target is refused
-    bool targetLocked = false;     // the caller holds the lock checkTarget gave it
+    bool replaceExisting = false; // otherwise an existing target is refused
+    bool targetLocked = false;    // the caller holds the lock checkTarget gave it
 };
 
 // Throws GedcomError (also for a cancel through `progress`); nothing is left behind then.

@@ -9,7 +9,9 @@ namespace gedcom {
 class GedcomError : public std::runtime_error {
 public:
     explicit GedcomError(const QString& text, bool cancelled = false)
-        : std::runtime_error(text.toStdString()), text_(text), cancelled_(cancelled) {}
+        : std::runtime_error(text.toStdString()),
+          text_(text),
+          cancelled_(cancelled) {}
     const QString& text() const { return text_; }
     bool cancelled() const { return cancelled_; }
 

@@ -22,9 +22,9 @@ QString dateText(const GedcomNode& date);
 // "Y"), type, date, place, age, cause and agency. Without date and place when the
 // columns took them. Sub-structures not shown here are counted into `unshown`.
 struct EventText {
-    QString label;         // "Birth", "Occupation (Military)" with the TYPE in brackets
-    QString parts;         // empty when the event says nothing more
-    QStringList notes;     // texts of NOTE sub-structures (pointers as "@X@")
+    QString label;     // "Birth", "Occupation (Military)" with the TYPE in brackets
+    QString parts;     // empty when the event says nothing more
+    QStringList notes; // texts of NOTE sub-structures (pointers as "@X@")
 };
 EventText describeEvent(const QString& label, const GedcomNode& event, bool withDate, bool withPlace,
                         QMap<QString, int>& unshown);

@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kProgramVersion = "1.1";
 
-
 // "given /surname/", the surname as SurnameOf takes it: the last word. Made in a buffer
 // the caller keeps, as it runs for every person.
 void gedcomName(const QString& name, QString& out)

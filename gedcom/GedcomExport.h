@@ -19,7 +19,7 @@ struct ExportReport {
     GedcomVersion version = GedcomVersion::V551;
     int people = 0;
     int families = 0;
-    int namesWithoutRecord = 0;  // relatives named in a record but without one of their own
+    int namesWithoutRecord = 0; // relatives named in a record but without one of their own
     QString toText() const;
 };
 

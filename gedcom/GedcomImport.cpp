@@ -45,15 +45,15 @@ const QString LonePartnerDate = QStringLiteral("marriage dates of families with 
 struct Line {
     const QString* kind;
     QString text;
-    QString noteRef;  // xref of a NOTE/SNOTE record whose text follows `text`
+    QString noteRef; // xref of a NOTE/SNOTE record whose text follows `text`
 };
 
 struct FamilyLine {
     const QString* kind;
-    QString label;  // "Marriage"; " with <spouse>" is added per partner
+    QString label; // "Marriage"; " with <spouse>" is added per partner
     QString rest;
     QString noteRef;
-    bool whenAlone = false;  // only for a partner without a spouse slot to hold the dates
+    bool whenAlone = false; // only for a partner without a spouse slot to hold the dates
 };
 
 struct Indi {
@@ -63,9 +63,9 @@ struct Indi {
     QDate birth, death;
     QString bornPlace, deadPlace;
     std::optional<int> birthYear;
-    std::vector<std::pair<QString, bool>> notes;  // text, or a record xref when the bool is set
+    std::vector<std::pair<QString, bool>> notes; // text, or a record xref when the bool is set
     std::vector<Line> lines;
-    std::vector<std::pair<QString, QString>> famc;  // xref, pedigree
+    std::vector<std::pair<QString, QString>> famc; // xref, pedigree
     std::vector<QString> fams;
     QString name;
 };
@@ -170,7 +170,7 @@ QString pedigreeLabel(const QString& pedi)
 bool isMarriageEnd(const GedcomNode& n)
 {
     return n.tag == QLatin1String("EVEN")
-        && n.childValue(QLatin1StringView("TYPE")).trimmed().compare(QLatin1String("End of marriage"), Qt::CaseInsensitive) == 0;
+           && n.childValue(QLatin1StringView("TYPE")).trimmed().compare(QLatin1String("End of marriage"), Qt::CaseInsensitive) == 0;
 }
 
 class Mapper {
@@ -531,7 +531,11 @@ void Mapper::nameUnique()
 // up the parent links once from every person, without recursion: lines may be long.
 void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf)
 {
-    enum : char { Unseen, OnPath, Done };
+    enum : char {
+        Unseen,
+        OnPath,
+        Done
+    };
     std::vector<char> state(parentsOf.size(), Unseen);
     std::vector<std::pair<int, int>> path; // person, next parent to follow
     int cycles = 0;

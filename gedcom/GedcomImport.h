@@ -26,7 +26,7 @@ struct ImportOptions {
 };
 
 struct MappedFamily {
-    std::vector<PersonRow> rows;  // in the file's order
+    std::vector<PersonRow> rows; // in the file's order
     ImportReport report;
 };
 

@@ -23,8 +23,8 @@ QString GedcomNode::childValue(QLatin1StringView t) const
 bool GedcomNode::isPointer() const
 {
     return value.size() >= 3 && value.front() == QLatin1Char('@') && value.back() == QLatin1Char('@')
-        && value[1] != QLatin1Char('#') && value[1] != QLatin1Char('@')
-        && !QStringView(value).mid(1, value.size() - 2).contains(QLatin1Char('@'));
+           && value[1] != QLatin1Char('#') && value[1] != QLatin1Char('@')
+           && !QStringView(value).mid(1, value.size() - 2).contains(QLatin1Char('@'));
 }
 
 QString GedcomNode::pointer() const

@@ -11,9 +11,9 @@
 namespace gedcom {
 
 struct GedcomNode {
-    QString xref;   // without the @ signs; empty when the line has none
+    QString xref; // without the @ signs; empty when the line has none
     QString tag;
-    QString value;  // a pointer keeps its @ signs ("@I1@"); text is unescaped
+    QString value; // a pointer keeps its @ signs ("@I1@"); text is unescaped
     int line = 0;
     std::vector<GedcomNode> children;
 
@@ -50,7 +50,7 @@ public:
 
 private:
     struct Line {
-        int level = -1;     // -1: a line without a level
+        int level = -1; // -1: a line without a level
         QStringView xref, tag, value;
         int number = 0;
     };

@@ -12,9 +12,9 @@ namespace gedcom {
 
 struct DecodedText {
     QString text;
-    QString encoding;      // what the bytes were read as: "UTF-8", "UTF-16LE", "ANSEL", ...
-    QString declared;      // the CHAR line's value, empty when the file has none
-    QStringList warnings;  // doubts about the reading, for the import's report
+    QString encoding;     // what the bytes were read as: "UTF-8", "UTF-16LE", "ANSEL", ...
+    QString declared;     // the CHAR line's value, empty when the file has none
+    QStringList warnings; // doubts about the reading, for the import's report
 };
 
 DecodedText decodeGedcomBytes(const QByteArray& bytes);

@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
-int utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+int utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2
+                                               : c < 0x10000 ? 3
+                                                             : 4; }
 
 } // namespace
 
@@ -143,9 +145,10 @@ void GedcomWriter::physicalLine(int level, const QString& xref, const QLatin1Str
     if (!value.contains(QLatin1Char('@'))) {
         qsizetype bytes = 0; // never less than the split below counts (a surrogate pair: 6, not 4)
         for (QChar c : value)
-            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2
+                                                                  : 3;
         const qsizetype prefix = (lineLevel >= 0 && lineLevel < 10 ? 1 : QByteArray::number(lineLevel).size()) + 1
-                               + lineTag.size() + 1 + (xref.isEmpty() ? 0 : xref.toUtf8().size() + 3);
+                                 + lineTag.size() + 1 + (xref.isEmpty() ? 0 : xref.toUtf8().size() + 3);
         if (version_ == GedcomVersion::V70 || bytes + prefix <= MaxLineBytes) {
             startLine(lineLevel, xref, lineTag);
             if (!value.isEmpty()) {
@@ -159,7 +162,7 @@ void GedcomWriter::physicalLine(int level, const QString& xref, const QLatin1Str
 
     // The value as units that are never split: one character, or "@@" for an escaped @.
     struct Unit {
-        qsizetype from, len;  // in `value`
+        qsizetype from, len; // in `value`
         int bytes;
         bool blank;
     };
@@ -201,7 +204,7 @@ void GedcomWriter::physicalLine(int level, const QString& xref, const QLatin1Str
     }
     auto prefixBytes = [&](int lvl, QLatin1StringView t) {
         return static_cast<int>(QByteArray::number(lvl).size()) + 1 + static_cast<int>(t.size()) + 1
-             + (xref.isEmpty() ? 0 : static_cast<int>(xref.toUtf8().size()) + 3);
+               + (xref.isEmpty() ? 0 : static_cast<int>(xref.toUtf8().size()) + 3);
     };
     qsizetype u = 0;
     int lvl = lineLevel;

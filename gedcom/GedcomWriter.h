@@ -8,7 +8,10 @@
 
 namespace gedcom {
 
-enum class GedcomVersion { V551, V70 };
+enum class GedcomVersion {
+    V551,
+    V70
+};
 
 class GedcomWriter {
 public:

@@ -9,22 +9,22 @@
 namespace gedcom {
 
 struct Rename {
-    QString xref;      // the person's cross-reference in the GEDCOM file
-    QString original;  // the name as the file gives it, empty when it gives none
-    QString name;      // the name in the family file
+    QString xref;     // the person's cross-reference in the GEDCOM file
+    QString original; // the name as the file gives it, empty when it gives none
+    QString name;     // the name in the family file
 };
 
 struct ImportReport {
     QString source, target;
-    QString version;   // the file's GEDCOM version, "" when it names none
-    QString encoding;  // how its bytes were read
+    QString version;  // the file's GEDCOM version, "" when it names none
+    QString encoding; // how its bytes were read
     int people = 0;
     int families = 0;
     int parentLinks = 0, spouseLinks = 0, childLinks = 0, siblingLinks = 0;
     std::vector<Rename> renames;
-    QMap<QString, int> keptInRemarks;   // what kind of thing -> how many
-    QMap<QString, int> notImported;     // tag -> how many structures
-    QMap<QString, int> recordsSkipped;  // level-0 tag -> how many records
+    QMap<QString, int> keptInRemarks;  // what kind of thing -> how many
+    QMap<QString, int> notImported;    // tag -> how many structures
+    QMap<QString, int> recordsSkipped; // level-0 tag -> how many records
     QStringList warnings;
 
     int links() const { return parentLinks + spouseLinks + childLinks + siblingLinks; }

@@ -27,8 +27,8 @@ bool isMode(const AppState& st, const char* mode) { return st.InputMode == QLati
 
 frmInput::frmInput(frmMain& main)
     : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint)
-    , main_(main)
+                         | Qt::WindowCloseButtonHint),
+      main_(main)
 {
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Enter Name"));

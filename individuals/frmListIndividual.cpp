@@ -14,8 +14,8 @@
 
 frmListIndividual::frmListIndividual(frmMain& main, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
-    , main_(main)
+                          | Qt::WindowCloseButtonHint),
+      main_(main)
 {
     setObjectName(QStringLiteral("frmListIndividual"));
     setWindowTitle(QStringLiteral("List of Family Members"));

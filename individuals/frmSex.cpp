@@ -12,8 +12,8 @@
 
 frmSex::frmSex(frmMain& main, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                          | Qt::WindowCloseButtonHint)
-    , main_(main)
+                          | Qt::WindowCloseButtonHint),
+      main_(main)
 {
     setObjectName(QStringLiteral("frmSex"));
     setWindowTitle(QStringLiteral("Select Sex "));

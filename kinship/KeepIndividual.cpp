@@ -6,7 +6,8 @@
 
 #include <exception>
 
-KeepIndividual::KeepIndividual(frmMain& main) : main_(main), exceptionsAtStart_(std::uncaught_exceptions())
+KeepIndividual::KeepIndividual(frmMain& main) : main_(main),
+                                                exceptionsAtStart_(std::uncaught_exceptions())
 {
     if (main_.rs().hasCurrent())
         bookmark_ = main_.rs().Bookmark();

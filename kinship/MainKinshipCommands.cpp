@@ -62,9 +62,9 @@ void addParents(frmMain& f)
         return;
     }
     familyops::AddParents(st.store(), {.individual = f.tName->text(),
-                                    .father = LineOf(f.listParent, 0),
-                                    .mother = LineOf(f.listParent, 1),
-                                    .siblings = LinesOf(f.listSibling)});
+                                       .father = LineOf(f.listParent, 0),
+                                       .mother = LineOf(f.listParent, 1),
+                                       .siblings = LinesOf(f.listSibling)});
 }
 
 void addSibling(frmMain& f)
@@ -73,9 +73,8 @@ void addSibling(frmMain& f)
     if (!askRelativeName(f, QStringLiteral("Sibling"), f.listSibling))
         return;
     st.NewSiblingName = LastLineOf(f.listSibling);
-    familyops::AddSibling(st.store(), {.individual = f.tName->text(), .siblings = LinesOf(f.listSibling),
-                                    .parents = LinesOf(f.listParent)},
-                       sexPrompt(f));
+    familyops::AddSibling(st.store(), {.individual = f.tName->text(), .siblings = LinesOf(f.listSibling), .parents = LinesOf(f.listParent)},
+                          sexPrompt(f));
 }
 
 void addChild(frmMain& f)
@@ -93,9 +92,8 @@ void addChild(frmMain& f)
         dialog.exec();
     }
     const QString other = st.OtherParentName;
-    familyops::AddChild(st.store(), {.individual = f.tName->text(), .individualSex = f.cboSex->currentText(),
-                                  .children = LinesOf(f.listChild), .otherParent = other},
-                     sexPrompt(f));
+    familyops::AddChild(st.store(), {.individual = f.tName->text(), .individualSex = f.cboSex->currentText(), .children = LinesOf(f.listChild), .otherParent = other},
+                        sexPrompt(f));
     // The spouse list shows the other parent, as the individual's spouse slots now do.
     if (familyops::SpouseListGainsOtherParent(LinesOf(f.listSpouse), other)) {
         f.listSpouse->addItem(other);

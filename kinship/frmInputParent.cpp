@@ -33,7 +33,8 @@ QLineEdit* nameBox(QWidget* parent, QLabel* label)
 
 } // namespace
 
-frmInputParent::frmInputParent(frmMain& main) : RelationDialog(&main), main_(main)
+frmInputParent::frmInputParent(frmMain& main) : RelationDialog(&main),
+                                                main_(main)
 {
     setObjectName(QStringLiteral("frmInputParent"));
     setWindowTitle(kCaption);

@@ -19,7 +19,8 @@ const QString kNameTip = QStringLiteral("Input format: FirstName LastName");
 
 } // namespace
 
-frmPaOrMa::frmPaOrMa(frmMain& main) : RelationDialog(&main), main_(main)
+frmPaOrMa::frmPaOrMa(frmMain& main) : RelationDialog(&main),
+                                      main_(main)
 {
     setObjectName(QStringLiteral("frmPaOrMa"));
     setWindowTitle(kCaption);

@@ -23,10 +23,10 @@ const QString kNameTip = QStringLiteral("Input format: FirstName LastName");
 
 QVariant dateOrNull(const std::optional<QDate>& d) { return d ? QVariant(*d) : QVariant(); }
 
-
 } // namespace
 
-frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main), main_(main)
+frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main),
+                                                main_(main)
 {
     setObjectName(QStringLiteral("frmSpouseInput"));
     setWindowTitle(QStringLiteral("Add/Edit Spouse"));
@@ -107,8 +107,7 @@ void frmSpouseInput::Form_Load()
         tInputName->setEnabled(false);
         cIndividual->setEnabled(false);
         cOK->setDefault(true);
-        setCaption(labSpouse, tInputName, QStringLiteral("Add/Edit marriage period between ") + individual + QStringLiteral(" and ")
-                                              + st.EditSpouseName);
+        setCaption(labSpouse, tInputName, QStringLiteral("Add/Edit marriage period between ") + individual + QStringLiteral(" and ") + st.EditSpouseName);
         if (!st.EditPeriodText.isEmpty()) {
             const QString start = st.EditPeriodText.left(10);
             const QString end = st.EditPeriodText.right(10);
@@ -154,12 +153,12 @@ void frmSpouseInput::cOK_Click()
     }
 
     familyops::StoreMarriage(main_.state().store(), {.individual = main_.tName->text(),
-                                                  .individualSex = main_.cboSex->currentText(),
-                                                  .spouses = LinesOf(main_.listSpouse),
-                                                  .periods = LinesOf(main_.listDate),
-                                                  .spouse = spouse,
-                                                  .start = start,
-                                                  .end = end});
+                                                     .individualSex = main_.cboSex->currentText(),
+                                                     .spouses = LinesOf(main_.listSpouse),
+                                                     .periods = LinesOf(main_.listDate),
+                                                     .spouse = spouse,
+                                                     .start = start,
+                                                     .end = end});
     accept();
 }
 

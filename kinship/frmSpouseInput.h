@@ -5,7 +5,6 @@
 // spouse's own record in line.
 #include "kinship/RelationDialog.h"
 
-
 class frmMain;
 class QLabel;
 class QLineEdit;

@@ -73,11 +73,11 @@ void ChoiceBox::keyPressEvent(QKeyEvent* e)
     inKey_ = false;
     const QString text = edit->text();
     if (text == before && !typed)
-        return;  // a move, or Enter taking the completion: it stands as it was
+        return; // a move, or Enter taking the completion: it stands as it was
     // A completion shows as the choice's remaining letters selected behind those typed.
     completedChoice_ = -1;
     if (edit->hasSelectedText() && edit->selectionEnd() == text.size()) {
-        const int choice = findText(text, Qt::MatchFixedString);  // letter case aside
+        const int choice = findText(text, Qt::MatchFixedString); // letter case aside
         if (choice >= 0 && itemText(choice) != text)
             completedChoice_ = choice;
     }

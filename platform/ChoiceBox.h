@@ -20,5 +20,5 @@ protected:
 
 private:
     bool inKey_ = false;
-    int completedChoice_ = -1;  // the choice the completer filled the box from, or -1
+    int completedChoice_ = -1; // the choice the completer filled the box from, or -1
 };

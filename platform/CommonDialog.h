@@ -10,7 +10,8 @@ class QWidget;
 
 class CommonDialogError : public std::runtime_error {
 public:
-    explicit CommonDialogError(int number) : std::runtime_error("Cancel was selected."), number_(number) {}
+    explicit CommonDialogError(int number) : std::runtime_error("Cancel was selected."),
+                                             number_(number) {}
     int number() const { return number_; }
     static constexpr int Cancelled = 32755;
 

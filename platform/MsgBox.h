@@ -6,9 +6,25 @@
 
 class QWidget;
 
-enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
-enum class MsgIcon { None, Information, Exclamation, Critical, Question };
-enum class MsgResult { OK, Cancel, Yes, No };
+enum class MsgButtons {
+    OK,
+    OKCancel,
+    YesNo,
+    YesNoCancel
+};
+enum class MsgIcon {
+    None,
+    Information,
+    Exclamation,
+    Critical,
+    Question
+};
+enum class MsgResult {
+    OK,
+    Cancel,
+    Yes,
+    No
+};
 
 // An empty title shows the application's title, "Lineary". `defaultButton` is 1-based
 // within the button set (YesNo with 2 makes No the default).

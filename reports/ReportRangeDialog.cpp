@@ -36,8 +36,8 @@ QFont ReportRangeDialog::boldFont(const QFont& base, double points)
 }
 
 ReportRangeDialog::ReportRangeDialog(frmMain& main, const QString& caption, const QString& heading)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , main_(main)
+    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      main_(main)
 {
     Report1.setRenderer(MakePageRenderer(this));
     setWindowTitle(caption);

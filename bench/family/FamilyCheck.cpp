@@ -24,7 +24,8 @@ struct Row {
 
 class Checker {
 public:
-    Checker(sqlite3* db, int maxProblems) : db_(db), max_(maxProblems) {}
+    Checker(sqlite3* db, int maxProblems) : db_(db),
+                                            max_(maxProblems) {}
 
     QStringList run()
     {

@@ -15,10 +15,10 @@ QString FamilyFixture(int n);
 
 // Names to look up in a family, read from the file itself (without locking it).
 struct FamilySamples {
-    QStringList existing;     // names of records spread evenly over the file
-    QStringList missing;      // names no record has, letter case ignored
-    QString referenced;       // a person named by parents, spouses, children and siblings
-    int referenceCount = 0;   // how many records name `referenced`
+    QStringList existing;   // names of records spread evenly over the file
+    QStringList missing;    // names no record has, letter case ignored
+    QString referenced;     // a person named by parents, spouses, children and siblings
+    int referenceCount = 0; // how many records name `referenced`
 };
 FamilySamples SampleFamily(const QString& path, int count = 1000);
 

@@ -46,7 +46,7 @@ struct Person {
     QByteArray name;
     qint32 father = -1, mother = -1, parentCouple = -1;
     qint32 birth = 0;
-    qint32 death = 0;  // 0: still living
+    qint32 death = 0; // 0: still living
     std::array<qint32, schema::MaxSpouses> couples{};
     quint8 coupleCount = 0;
     quint8 childTotal = 0;
@@ -54,7 +54,7 @@ struct Person {
     bool birthKnown = true;
     qint16 surname = 0;
     qint16 generation = 0;
-    qint8 bornPlace = -1;  // -1 Null, -2 empty text
+    qint8 bornPlace = -1; // -1 Null, -2 empty text
     qint8 deadPlace = -1;
     qint8 remark = -1;
 };
@@ -62,7 +62,7 @@ struct Person {
 struct Couple {
     qint32 husband = -1, wife = -1;
     qint32 start = 0;
-    qint32 divorce = 0;  // 0: not divorced
+    qint32 divorce = 0; // 0: not divorced
     qint32 firstChild = -1;
     quint8 childCount = 0;
     bool startKnown = true;
@@ -73,7 +73,9 @@ struct Couple {
 // other (never a brother or sister) or someone from outside the family.
 class FamilyBuilder {
 public:
-    FamilyBuilder(int n, quint32 seed) : n_(n), rng_(seed), today_(static_cast<qint32>(QDate(2024, 12, 31).toJulianDay()))
+    FamilyBuilder(int n, quint32 seed) : n_(n),
+                                         rng_(seed),
+                                         today_(static_cast<qint32>(QDate(2024, 12, 31).toJulianDay()))
     {
         // Never more than n people: references into people_ stay valid while it grows.
         people_.reserve(static_cast<size_t>(n));
@@ -155,7 +157,8 @@ private:
         }
         const int placeCount = static_cast<int>(familynames::places().size());
         const int r = rng_.below(1000);
-        p.bornPlace = static_cast<qint8>(r < 50 ? -1 : r < 60 ? -2 : rng_.below(placeCount));
+        p.bornPlace = static_cast<qint8>(r < 50 ? -1 : r < 60 ? -2
+                                                              : rng_.below(placeCount));
         if (p.death)
             p.deadPlace = static_cast<qint8>(rng_.perMille(200) ? -1 : rng_.below(placeCount));
         if (rng_.perMille(80))

@@ -12,9 +12,9 @@ struct GenerationStats {
     qint64 generations = 0;
     int firstBirthYear = 0;
     int lastBirthYear = 0;
-    double buildSeconds = 0;   // the family in memory
-    double insertSeconds = 0;  // the records, one transaction, no indexes yet
-    double indexSeconds = 0;   // BuildIndexes
+    double buildSeconds = 0;  // the family in memory
+    double insertSeconds = 0; // the records, one transaction, no indexes yet
+    double indexSeconds = 0;  // BuildIndexes
 };
 
 // Writes a new family file at `path` (which must not exist) holding exactly n people.

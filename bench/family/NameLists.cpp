@@ -80,11 +80,11 @@ const QStringList& surnames()
 const QStringList& places()
 {
     static const QStringList list = QString::fromUtf8(
-        "London|Manchester|Dublin|Edinburgh|Boston|New York|Chicago|Philadelphia|Toronto|Montréal|"
-        "Hamburg|München|Köln|Zürich|Wien|Göteborg|Malmö|København|Århus|Oslo|Tromsø|Reykjavík|Helsinki|"
-        "Kraków|Łódź|Gdańsk|Praha|Brno|Plzeň|Budapest|Debrecen|Paris|Besançon|Lyon|Genève|Madrid|"
-        "A Coruña|Sevilla|Lisboa|São Paulo|Roma|Napoli|İstanbul|İzmir|Москва|Санкт-Петербург|Αθήνα|Chester")
-        .split(QLatin1Char('|'));
+                                        "London|Manchester|Dublin|Edinburgh|Boston|New York|Chicago|Philadelphia|Toronto|Montréal|"
+                                        "Hamburg|München|Köln|Zürich|Wien|Göteborg|Malmö|København|Århus|Oslo|Tromsø|Reykjavík|Helsinki|"
+                                        "Kraków|Łódź|Gdańsk|Praha|Brno|Plzeň|Budapest|Debrecen|Paris|Besançon|Lyon|Genève|Madrid|"
+                                        "A Coruña|Sevilla|Lisboa|São Paulo|Roma|Napoli|İstanbul|İzmir|Москва|Санкт-Петербург|Αθήνα|Chester")
+                                        .split(QLatin1Char('|'));
     return list;
 }
 

@@ -7,7 +7,10 @@
 
 namespace familynames {
 
-enum Sex : int { Male = 0, Female = 1 };
+enum Sex : int {
+    Male = 0,
+    Female = 1
+};
 
 const QStringList& givenNames(Sex sex);
 const QStringList& surnames();

@@ -11,7 +11,8 @@ public:
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    Statement(Statement&& o) noexcept : stmt_(o.stmt_), db_(o.db_) { o.stmt_ = nullptr; }
+    Statement(Statement&& o) noexcept : stmt_(o.stmt_),
+                                        db_(o.db_) { o.stmt_ = nullptr; }
     Statement& operator=(Statement&& o) noexcept;
 
     bool valid() const { return stmt_ != nullptr; }
@@ -24,7 +25,11 @@ public:
     void bindValue(int i, const QVariant& v); // null QVariant binds NULL; otherwise text or integer
     // SQLITE_ROW -> true, SQLITE_DONE -> false; any other result throws DbError.
     bool step();
-    void exec() { step(); reset(); }
+    void exec()
+    {
+        step();
+        reset();
+    }
 
     qint64 columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
     bool columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }

@@ -482,7 +482,7 @@ QString SqliteStore::selectList(const QList<int>& positions) const
     for (int p : positions)
         cols += QStringLiteral(", ")
                 + (p >= 0 && p < schema::ColumnCount && present_[static_cast<size_t>(p)] ? QLatin1Char('"') + schema::columnName(p) + QLatin1Char('"')
-                                                                                        : QStringLiteral("NULL"));
+                                                                                         : QStringLiteral("NULL"));
     return cols;
 }
 

@@ -12,8 +12,17 @@ namespace {
 
 const QString kWhat = QStringLiteral("Error in the selection formula");
 
-enum class Type { Bool, Date, Text, Number };
-enum class Truth { False, True, Unknown };
+enum class Type {
+    Bool,
+    Date,
+    Text,
+    Number
+};
+enum class Truth {
+    False,
+    True,
+    Unknown
+};
 
 QString typeName(Type t)
 {
@@ -29,12 +38,24 @@ QString typeName(Type t)
 } // namespace
 
 struct Formula::Node {
-    enum Kind { Field, DateLit, TextLit, NumLit, BoolLit, IsNull, Compare, InRange, And, Or, Not };
+    enum Kind {
+        Field,
+        DateLit,
+        TextLit,
+        NumLit,
+        BoolLit,
+        IsNull,
+        Compare,
+        InRange,
+        And,
+        Or,
+        Not
+    };
     Kind kind;
     Type type;
     int column = -1;
-    qint64 number = 0;  // date literal as a Julian day, number literal, bool literal 0/1
-    QString text;       // text literal (case-folded) or comparison operator
+    qint64 number = 0; // date literal as a Julian day, number literal, bool literal 0/1
+    QString text;      // text literal (case-folded) or comparison operator
     std::vector<std::shared_ptr<const Node>> args;
 };
 
@@ -45,7 +66,8 @@ using Node = Formula::Node;
 
 class Parser {
 public:
-    Parser(const QList<FormulaToken>& tokens, QList<int>& columns) : t_(tokens), columns_(columns) {}
+    Parser(const QList<FormulaToken>& tokens, QList<int>& columns) : t_(tokens),
+                                                                     columns_(columns) {}
 
     NodeP parseAll()
     {
@@ -288,8 +310,14 @@ Scalar scalar(const Node& n, const ReportRecord& r)
         return s;
     }
     case Node::DateLit:
-    case Node::NumLit: s.present = true; s.number = n.number; return s;
-    case Node::TextLit: s.present = true; s.text = n.text; return s;
+    case Node::NumLit:
+        s.present = true;
+        s.number = n.number;
+        return s;
+    case Node::TextLit:
+        s.present = true;
+        s.text = n.text;
+        return s;
     default: return s;
     }
 }

@@ -6,9 +6,20 @@
 #include <QString>
 
 struct FormulaToken {
-    enum Kind { End, Field, Word, Number, Text, Op, LParen, RParen, Comma, Sign };
+    enum Kind {
+        End,
+        Field,
+        Word,
+        Number,
+        Text,
+        Op,
+        LParen,
+        RParen,
+        Comma,
+        Sign
+    };
     Kind kind = End;
-    QString text;   // the field's inner text, the word (lower case), the text's value, the operator
+    QString text; // the field's inner text, the word (lower case), the text's value, the operator
     qint64 number = 0;
     int position = 1;
 };

@@ -7,8 +7,18 @@
 
 namespace rangeformula {
 
-enum class Range { Earlier, Later, Between, All };
-enum class Order { NameAscending, NameDescending, BornAscending, BornDescending };
+enum class Range {
+    Earlier,
+    Later,
+    Between,
+    All
+};
+enum class Order {
+    NameAscending,
+    NameDescending,
+    BornAscending,
+    BornDescending
+};
 
 // "+{Individual.Name}", "-{Individual.Name}", "+{Individual.BirthDay}", "-{Individual.BirthDay}".
 QString sortField(Order order);

@@ -18,11 +18,11 @@
 struct ReportRun {
     const ReportTemplate& layout;
     ReportSource& source;
-    const std::vector<qint64>& records;  // selected, in report order
-    QString familyFileName;              // the data file's name, for the heading
+    const std::vector<qint64>& records; // selected, in report order
+    QString familyFileName;             // the data file's name, for the heading
     QDate printed;
     int destination;
-    QString outputFile;                  // the file destination's PDF
+    QString outputFile; // the file destination's PDF
 };
 
 class ReportRenderer {
@@ -34,7 +34,11 @@ public:
 
 class ReportEngine {
 public:
-    enum Destination { ToWindow = 0, ToPrinter = 1, ToFile = 2 };
+    enum Destination {
+        ToWindow = 0,
+        ToPrinter = 1,
+        ToFile = 2
+    };
 
     explicit ReportEngine(std::unique_ptr<ReportRenderer> renderer = nullptr);
     ~ReportEngine();

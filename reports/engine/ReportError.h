@@ -5,7 +5,8 @@
 
 class ReportError : public std::runtime_error {
 public:
-    explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()),
+                                                text_(text) {}
     const QString& text() const { return text_; }
 
 private:

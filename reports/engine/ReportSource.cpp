@@ -107,8 +107,8 @@ std::vector<qint64> ReportSource::select(const Formula& formula, const QList<Sor
             if (schema::isDateColumn(key.column)) {
                 if (const auto d = datetest::fromValue(v)) {
                     kv.present = true;
-                    kv.number = key.part == SortKey::Month ? d->month()
-                                : key.part == SortKey::Day ? d->day()
+                    kv.number = key.part == SortKey::Month  ? d->month()
+                                : key.part == SortKey::Day  ? d->day()
                                 : key.part == SortKey::Year ? d->year()
                                                             : d->toJulianDay();
                 }

@@ -150,7 +150,7 @@ ReportTemplate ReportTemplate::parse(const QString& text, const QString& name)
                 t.title = value;
             else if (key == QLatin1String("layout"))
                 t.layout = oneOf(value, {QStringLiteral("Blocks"), QStringLiteral("Table")}, keyName) == 0 ? Layout::Blocks
-                                                                                                        : Layout::Table;
+                                                                                                           : Layout::Table;
             else if (key == QLatin1String("order")) {
                 try {
                     t.order = ParseSortList(value, QStringLiteral("the order"));
@@ -196,8 +196,7 @@ ReportTemplate ReportTemplate::parse(const QString& text, const QString& name)
                     }
                     f.source = TemplateField::Source::Column;
                 } else {
-                    const int i = oneOf(value, {QStringLiteral("Spouses"), QStringLiteral("Children"), QStringLiteral("Siblings"),
-                                               QStringLiteral("AgeThisYear")},
+                    const int i = oneOf(value, {QStringLiteral("Spouses"), QStringLiteral("Children"), QStringLiteral("Siblings"), QStringLiteral("AgeThisYear")},
                                         keyName);
                     f.source = std::array{TemplateField::Source::Spouses, TemplateField::Source::Children,
                                           TemplateField::Source::Siblings, TemplateField::Source::AgeThisYear}[static_cast<size_t>(i)];

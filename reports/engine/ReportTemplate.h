@@ -27,10 +27,28 @@
 #include <QString>
 
 struct TemplateField {
-    enum class Source { Column, Spouses, Children, Siblings, AgeThisYear };
-    enum class Place { Full, Left, Right };
-    enum class Align { Left, Right, Center };
-    enum class Style { Normal, Bold, Heading };
+    enum class Source {
+        Column,
+        Spouses,
+        Children,
+        Siblings,
+        AgeThisYear
+    };
+    enum class Place {
+        Full,
+        Left,
+        Right
+    };
+    enum class Align {
+        Left,
+        Right,
+        Center
+    };
+    enum class Style {
+        Normal,
+        Bold,
+        Heading
+    };
 
     QString label;
     Source source = Source::Column;
@@ -47,9 +65,12 @@ struct TemplateField {
 };
 
 struct ReportTemplate {
-    enum class Layout { Blocks, Table };
+    enum class Layout {
+        Blocks,
+        Table
+    };
 
-    QString fileName;  // as found
+    QString fileName; // as found
     QString title;
     Layout layout = Layout::Blocks;
     QList<SortKey> order;

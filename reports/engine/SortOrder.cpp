@@ -8,7 +8,8 @@ namespace {
 
 class KeyParser {
 public:
-    KeyParser(const QString& text, const QString& what) : what_(what), t_(TokenizeFormula(text, what)) {}
+    KeyParser(const QString& text, const QString& what) : what_(what),
+                                                          t_(TokenizeFormula(text, what)) {}
 
     SortKey key()
     {

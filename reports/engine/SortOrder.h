@@ -14,7 +14,12 @@
 #include <QString>
 
 struct SortKey {
-    enum Part { Whole, Month, Day, Year };
+    enum Part {
+        Whole,
+        Month,
+        Day,
+        Year
+    };
     int column = -1;
     Part part = Whole;
     bool descending = false;

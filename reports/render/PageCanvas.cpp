@@ -3,7 +3,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
-PainterCanvas::PainterCanvas(QPainter& p) : p_(p), fontScale_(72.0 / p.device()->logicalDpiY()) {}
+PainterCanvas::PainterCanvas(QPainter& p) : p_(p),
+                                            fontScale_(72.0 / p.device()->logicalDpiY()) {}
 
 void PainterCanvas::text(const QFont& font, qreal x, qreal baseline, const QString& text)
 {

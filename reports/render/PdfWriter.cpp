@@ -12,11 +12,11 @@
 #include <charconv>
 
 struct PdfWriter::Font {
-    QRawFont raw;  // at 1000 pixels per em, so that advances are PDF glyph widths
+    QRawFont raw; // at 1000 pixels per em, so that advances are PDF glyph widths
     QByteArray resource;
     QByteArray baseName;
     int type0 = 0, cid = 0, descriptor = 0, file = 0, toUnicode = 0;
-    std::array<qint32, 0x3000> glyphOf;  // -1: not looked up yet
+    std::array<qint32, 0x3000> glyphOf; // -1: not looked up yet
     QHash<quint32, QString> used;       // glyph -> the characters it shows
     std::vector<bool> seen = std::vector<bool>(65536, false);
 };
@@ -138,7 +138,9 @@ const QPaintDevice* pointDevice()
 } // namespace
 
 PdfWriter::PdfWriter(const QString& path, const QSizeF& pagePoints, const QString& title, Target target)
-    : path_(QFileInfo(path).absoluteFilePath()), page_(pagePoints), title_(title)
+    : path_(QFileInfo(path).absoluteFilePath()),
+      page_(pagePoints),
+      title_(title)
 {
     if (target == Target::Whole)
         file_ = std::make_unique<QSaveFile>(path);

@@ -53,7 +53,7 @@ private:
     QString path_;
     QSizeF page_;
     QString title_;
-    std::vector<qint64> offsets_;  // by object id - 1
+    std::vector<qint64> offsets_; // by object id - 1
     std::vector<int> pages_;
     QByteArray content_;
     bool inText_ = false;

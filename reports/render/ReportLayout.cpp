@@ -26,14 +26,14 @@ QPageSize::PageSizeId sizeId(const QString& name)
 } // namespace
 
 ReportLayout::ReportLayout(const ReportRun& run)
-    : run_(run)
-    , t_(run.layout)
-    , font_(ReportFont(t_.font, t_.fontSize))
-    , bold_(ReportFont(t_.font, t_.fontSize, true))
-    , title_(ReportFont(t_.font, t_.titleSize, true))
-    , measure_(font_)
-    , measureBold_(bold_)
-    , measureTitle_(title_)
+    : run_(run),
+      t_(run.layout),
+      font_(ReportFont(t_.font, t_.fontSize)),
+      bold_(ReportFont(t_.font, t_.fontSize, true)),
+      title_(ReportFont(t_.font, t_.titleSize, true)),
+      measure_(font_),
+      measureBold_(bold_),
+      measureTitle_(title_)
 {
     page_ = QPageSize(sizeId(t_.pageSize)).size(QPageSize::Point);
     if (t_.landscape)

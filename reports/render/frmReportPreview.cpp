@@ -56,9 +56,9 @@ QSize openingSize(const QWidget* parent)
 
 frmReportPreview::frmReportPreview(ReportLayout& layout, const QString& title, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                          | Qt::WindowCloseButtonHint)
-    , layout_(layout)
-    , title_(title)
+                          | Qt::WindowCloseButtonHint),
+      layout_(layout),
+      title_(title)
 {
     setObjectName(QStringLiteral("frmReportPreview"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Report") : title);

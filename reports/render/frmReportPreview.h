@@ -19,7 +19,7 @@ public:
 
     int currentPage() const { return page_; } // 1-based
     int pageCount() const;
-    double zoom() const { return zoom_; }      // 1.0 = the page at its size
+    double zoom() const { return zoom_; } // 1.0 = the page at its size
 
     QPushButton* cmdFirst = nullptr;
     QPushButton* cmdPrevious = nullptr;

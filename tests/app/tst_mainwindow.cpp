@@ -213,11 +213,7 @@ private slots:
             QCOMPARE(l->toolTip(), QStringLiteral("Double-click on an individual to view the record"));
         QVERIFY(w.listDate->toolTip().isEmpty());
         const QList<QPair<QWidget*, QString>> names{
-            {w.tName, n("Name")}, {w.cboSex, n("Sex")}, {w.labAge, n("Age")}, {w.listParent, n("Parents")},
-            {w.listSibling, n("Brothers/Sisters")}, {w.listSpouse, n("Spouses")},
-            {w.listDate, n(" From               To")}, {w.listChild, n("Children")}, {w.tNote, n("Remarks")},
-            {w.tBornDate, n("Born date")}, {w.tBornPlace, n("Born place")}, {w.tDeadDate, n("Dead date")},
-            {w.tDeadPlace, n("Dead place")}};
+            {w.tName, n("Name")}, {w.cboSex, n("Sex")}, {w.labAge, n("Age")}, {w.listParent, n("Parents")}, {w.listSibling, n("Brothers/Sisters")}, {w.listSpouse, n("Spouses")}, {w.listDate, n(" From               To")}, {w.listChild, n("Children")}, {w.tNote, n("Remarks")}, {w.tBornDate, n("Born date")}, {w.tBornPlace, n("Born place")}, {w.tDeadDate, n("Dead date")}, {w.tDeadPlace, n("Dead place")}};
         for (const auto& [c, name] : names)
             QCOMPARE(c->accessibleName(), name);
         QCOMPARE(w.frameBorn->title(), QStringLiteral("Born"));
@@ -336,9 +332,13 @@ private slots:
             << QStringList{} << QString();
         QTest::newRow("period lines")
             << FixtureRecord{{n("Name"), me},
-                             {n("Spouse1"), n("S1")}, {n("MarriageStart1"), QDate(1970, 5, 1)}, {n("MarriageEnd1"), QDate(1980, 12, 31)},
-                             {n("Spouse2"), n("S2")}, {n("MarriageStart2"), QDate(1981, 1, 2)},
-                             {n("Spouse3"), n("S3")}, {n("MarriageEnd3"), QDate(1999, 3, 4)},
+                             {n("Spouse1"), n("S1")},
+                             {n("MarriageStart1"), QDate(1970, 5, 1)},
+                             {n("MarriageEnd1"), QDate(1980, 12, 31)},
+                             {n("Spouse2"), n("S2")},
+                             {n("MarriageStart2"), QDate(1981, 1, 2)},
+                             {n("Spouse3"), n("S3")},
+                             {n("MarriageEnd3"), QDate(1999, 3, 4)},
                              {n("Spouse4"), n("S4")}}
             << QStringList{} << QStringList{} << QStringList{n("S1"), n("S2"), n("S3"), n("S4")}
             << QStringList{n("05/01/1970    12/31/1980"), n("01/02/1981              "), n("              03/04/1999"), QString()}
@@ -378,11 +378,7 @@ private slots:
     void ownFieldsAreShown()
     {
         AppState st;
-        auto w = windowOn(st, {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Sex"), n("Female")},
-                                             {n("BirthDay"), QDate(1950, 6, 5)}, {n("BornPlace"), n("Malmö")},
-                                             {n("DeathDay"), QDate(2010, 1, 2)}, {n("DeadPlace"), QString()},
-                                             {n("Remark"), n("line one\nline two")},
-                                             {n("Sibling1"), n("Ola Lind")}, {n("Sibling2"), n("Kai Lind")}}},
+        auto w = windowOn(st, {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Sex"), n("Female")}, {n("BirthDay"), QDate(1950, 6, 5)}, {n("BornPlace"), n("Malmö")}, {n("DeathDay"), QDate(2010, 1, 2)}, {n("DeadPlace"), QString()}, {n("Remark"), n("line one\nline two")}, {n("Sibling1"), n("Ola Lind")}, {n("Sibling2"), n("Kai Lind")}}},
                           n("Eva Lind"));
         QCOMPARE(w->cboSex->currentText(), n("Female"));
         QCOMPARE(w->tBornDate->text(), n("06/05/1950"));
@@ -420,8 +416,7 @@ private slots:
         QFETCH(QString, shown);
         AppState st;
         auto w = windowOn(st,
-                          {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Mother"), n("Ida Lind")}, {n("Child1"), n("Tom Lind")},
-                                         {n("Spouse1"), n("Bo Ek")}, {n("Sibling1"), n("Nobody Here")}},
+                          {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Mother"), n("Ida Lind")}, {n("Child1"), n("Tom Lind")}, {n("Spouse1"), n("Bo Ek")}, {n("Sibling1"), n("Nobody Here")}},
                            FixtureRecord{{n("Name"), n("Ida Lind")}, {n("Child1"), n("Eva Lind")}},
                            FixtureRecord{{n("Name"), n("Tom Lind")}, {n("Mother"), n("Eva Lind")}},
                            FixtureRecord{{n("Name"), n("Bo Ek")}, {n("Spouse1"), n("Eva Lind")}}},
@@ -451,9 +446,7 @@ private slots:
     void captionsStandOverWhatTheyName()
     {
         AppState st;
-        auto w = windowOn(st, {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Father"), n("Olof Lind")}, {n("Mother"), n("Mia Lind")},
-                                             {n("Spouse1"), n("Per Ek")}, {n("MarriageStart1"), QDate(1970, 6, 1)},
-                                             {n("MarriageEnd1"), QDate(1990, 2, 3)}}},
+        auto w = windowOn(st, {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Father"), n("Olof Lind")}, {n("Mother"), n("Mia Lind")}, {n("Spouse1"), n("Per Ek")}, {n("MarriageStart1"), QDate(1970, 6, 1)}, {n("MarriageEnd1"), QDate(1990, 2, 3)}}},
                           n("Eva Lind"));
         QCOMPARE(w->listParent->count(), 2);
         for (int line : {0, 1}) {
@@ -482,7 +475,7 @@ private slots:
     void enterPressesIndividual_data()
     {
         QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("pressed");  // the button Enter pressed, or "" for none
+        QTest::addColumn<QString>("pressed"); // the button Enter pressed, or "" for none
         QTest::newRow("name box") << n("tName") << n("cIndividual");
         QTest::newRow("sex box") << n("cboSex") << n("cIndividual");
         QTest::newRow("birth date") << n("tBornDate") << n("cIndividual");
@@ -540,8 +533,7 @@ private slots:
         QFETCH(QString, shown);
         AppState st;
         auto w = windowOn(st,
-                          {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Father"), n("Olof Lind")}, {n("Mother"), n("Mia Lind")},
-                                         {n("Sibling1"), n("Bo Lind")}, {n("Child1"), n("Ada Ek")}, {n("Spouse1"), n("Per Ek")}},
+                          {FixtureRecord{{n("Name"), n("Eva Lind")}, {n("Father"), n("Olof Lind")}, {n("Mother"), n("Mia Lind")}, {n("Sibling1"), n("Bo Lind")}, {n("Child1"), n("Ada Ek")}, {n("Spouse1"), n("Per Ek")}},
                            FixtureRecord{{n("Name"), n("Mia Lind")}}, FixtureRecord{{n("Name"), n("Bo Lind")}},
                            FixtureRecord{{n("Name"), n("Ada Ek")}}, FixtureRecord{{n("Name"), n("Per Ek")}}},
                           n("Eva Lind"));

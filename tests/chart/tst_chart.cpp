@@ -30,7 +30,7 @@ namespace cc = chartcolour;
 namespace {
 
 struct BoxExpect {
-    QString box;  // the box's name: "tD1", "tS(0)", "tS0"
+    QString box; // the box's name: "tD1", "tS(0)", "tS0"
     QString text;
     quint32 fore;
     quint32 back;
@@ -52,14 +52,9 @@ QList<FixtureRecord> smithFamily()
 {
     return {
         person(QStringLiteral("John Smith"), QStringLiteral("Male"),
-               {{"Father", QStringLiteral("Robert Smith")}, {"Mother", QStringLiteral("Mary Jones")},
-                {"Sibling1", QStringLiteral("Ann Smith")}, {"Sibling2", QStringLiteral("Paul Smith")},
-                {"Sibling3", QStringLiteral("Nobody Smith")}, {"Spouse1", QStringLiteral("Kate Smith")},
-                {"Child1", QStringLiteral("Tom Smith")}, {"Child2", QStringLiteral("Lily Smith")}}),
+               {{"Father", QStringLiteral("Robert Smith")}, {"Mother", QStringLiteral("Mary Jones")}, {"Sibling1", QStringLiteral("Ann Smith")}, {"Sibling2", QStringLiteral("Paul Smith")}, {"Sibling3", QStringLiteral("Nobody Smith")}, {"Spouse1", QStringLiteral("Kate Smith")}, {"Child1", QStringLiteral("Tom Smith")}, {"Child2", QStringLiteral("Lily Smith")}}),
         person(QStringLiteral("Robert Smith"), QStringLiteral("Male"),
-               {{"Father", QStringLiteral("William Smith")}, {"Mother", QStringLiteral("Anna Brown")},
-                {"Spouse1", QStringLiteral("Mary Jones")}, {"Child1", QStringLiteral("John Smith")},
-                {"Child2", QStringLiteral("Ann Smith")}, {"Child3", QStringLiteral("Paul Smith")}}),
+               {{"Father", QStringLiteral("William Smith")}, {"Mother", QStringLiteral("Anna Brown")}, {"Spouse1", QStringLiteral("Mary Jones")}, {"Child1", QStringLiteral("John Smith")}, {"Child2", QStringLiteral("Ann Smith")}, {"Child3", QStringLiteral("Paul Smith")}}),
         person(QStringLiteral("Mary Jones"), QStringLiteral("Female"),
                {{"Father", QStringLiteral("Henry Jones")}, {"Mother", QStringLiteral("Lucy Clark")}}),
         person(QStringLiteral("William Smith"), QStringLiteral("Male"),
@@ -261,8 +256,7 @@ void ChartTest::loadsBoxes_data()
 
     QTest::newRow("empty text slot does not stop the row; sex compared exactly")
         << QList<FixtureRecord>{person(QStringLiteral("Mid Doe"), QStringLiteral("Male"),
-                                       {{"Sibling1", QStringLiteral("Ann Doe")}, {"Sibling2", QString(QLatin1String(""))},
-                                        {"Sibling3", QStringLiteral("Bob Doe")}, {"Spouse1", QStringLiteral("Lower Doe")}}),
+                                       {{"Sibling1", QStringLiteral("Ann Doe")}, {"Sibling2", QString(QLatin1String(""))}, {"Sibling3", QStringLiteral("Bob Doe")}, {"Spouse1", QStringLiteral("Lower Doe")}}),
                                 person(QStringLiteral("Ann Doe"), QStringLiteral("Female")),
                                 person(QStringLiteral("Bob Doe"), QStringLiteral("Male")),
                                 person(QStringLiteral("Lower Doe"), QStringLiteral("female"))}
@@ -347,7 +341,7 @@ void ChartTest::placesSlotsAlternatelyOutwards()
 void ChartTest::doubleClickRecentresOrNot_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("newCentre");  // empty: the chart stays as it was
+    QTest::addColumn<QString>("newCentre"); // empty: the chart stays as it was
 
     QTest::newRow("father") << QStringLiteral("tA1") << QStringLiteral("Robert Smith");
     QTest::newRow("mother's mother") << QStringLiteral("tB4") << QStringLiteral("Lucy Clark");
@@ -548,7 +542,7 @@ void ChartTest::boxesAreNamedForAssistiveTechnology()
 
 void ChartTest::printsOnePageOrSaysWhy_data()
 {
-    QTest::addColumn<QString>("route");  // "pdf", "unwritable", or "" for the default printer
+    QTest::addColumn<QString>("route"); // "pdf", "unwritable", or "" for the default printer
     QTest::addColumn<bool>("printed");
 
     QTest::newRow("into a PDF file") << QStringLiteral("pdf") << true;
@@ -634,7 +628,8 @@ void ChartTest::savesTheChart()
         f.write("old");
         msgbox_test::queueAnswer(MsgResult::No);
     }
-    QAction* action = kind == QLatin1String("pdf") ? c.mnuSavePdf : kind == QLatin1String("png") ? c.mnuSavePng : c.mnuSaveSvg;
+    QAction* action = kind == QLatin1String("pdf") ? c.mnuSavePdf : kind == QLatin1String("png") ? c.mnuSavePng
+                                                                                                 : c.mnuSaveSvg;
     action->trigger();
 
     QCOMPARE(commondialog_test::shown().size(), 1);
@@ -691,7 +686,9 @@ void ChartTest::saveOnAFullDiskSaysWhy()
     {
         DiskFullAt full(4096);
         QVERIFY(full.ok());
-        (kind == QLatin1String("pdf") ? c.mnuSavePdf : kind == QLatin1String("png") ? c.mnuSavePng : c.mnuSaveSvg)->trigger();
+        (kind == QLatin1String("pdf") ? c.mnuSavePdf : kind == QLatin1String("png") ? c.mnuSavePng
+                                                                                    : c.mnuSaveSvg)
+            ->trigger();
     }
     QCOMPARE(msgbox_test::shown().size(), 1);
     QCOMPARE(msgbox_test::shown().constFirst().prompt, QStringLiteral("The chart can't be saved as %1.\nFile too large.").arg(path));

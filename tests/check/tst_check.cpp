@@ -236,7 +236,7 @@ private slots:
         QTest::newRow("no dates in date columns")
             << QList<FixtureRecord>{P("Al Lee", "Male", {{"Spouse1", "Bea Lee"}}), P("Bea Lee", "Female", {{"Spouse1", "Al Lee"}})}
             << L({"UPDATE Individual SET BirthDay = '15.06.1950', DeathDay = 2450000 WHERE Name = 'Al Lee'",
-                           "UPDATE Individual SET MarriageEnd1 = '1970-02-30' WHERE Name = 'Bea Lee'"})
+                  "UPDATE Individual SET MarriageEnd1 = '1970-02-30' WHERE Name = 'Bea Lee'"})
             << L({"not-a-date: Al Lee", "not-a-date: Al Lee", "not-a-date: Bea Lee"}) << L({"Al Lee.MarriageEnd1=<null>"})
             << L({"not-a-date: Al Lee", "not-a-date: Al Lee", "not-a-date: Bea Lee"});
 

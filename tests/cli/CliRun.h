@@ -15,16 +15,16 @@
 namespace clirun {
 
 struct Run {
-    int exitCode = -1;  // -2 when it crashed
+    int exitCode = -1; // -2 when it crashed
     QString out, err;
 };
 
 inline QString program() { return QStringLiteral(LINEARY_PROGRAM_DIR) + QStringLiteral("/lineary-cli"); }
 
 enum class Session {
-    Desktop,       // on the test's own X server
-    Console,       // as from a console with no display at all
-    StaleDisplay,  // DISPLAY names an X server that is not there
+    Desktop,      // on the test's own X server
+    Console,      // as from a console with no display at all
+    StaleDisplay, // DISPLAY names an X server that is not there
 };
 
 // Runs in the started process before the program does: for what it inherits.

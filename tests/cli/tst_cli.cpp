@@ -103,13 +103,13 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("why");
         QTest::newRow("export onto its family file") << QStringLiteral("export") << QStringLiteral("fam.mdb")
-                                                      << QStringLiteral("is the family file itself");
+                                                     << QStringLiteral("is the family file itself");
         QTest::newRow("export onto a link to it") << QStringLiteral("export") << QStringLiteral("fam-link.ged")
-                                                   << QStringLiteral("is the family file itself");
+                                                  << QStringLiteral("is the family file itself");
         QTest::newRow("import onto its GEDCOM file") << QStringLiteral("import") << QStringLiteral("in.ged")
-                                                      << QStringLiteral("is the GEDCOM file itself");
+                                                     << QStringLiteral("is the GEDCOM file itself");
         QTest::newRow("import onto a link to it") << QStringLiteral("import") << QStringLiteral("in-link.mdb")
-                                                   << QStringLiteral("is the GEDCOM file itself");
+                                                  << QStringLiteral("is the GEDCOM file itself");
     }
 
     void refusesToWriteOverWhatItReads()
@@ -155,9 +155,7 @@ private slots:
     void showPrintsEveryColumn()
     {
         const QString mdb = file(QStringLiteral("show.mdb"));
-        WriteFamilyFile(mdb, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Zoë O'Neil")}, {QStringLiteral("Sex"), QStringLiteral("Female")},
-                                            {QStringLiteral("BirthDay"), QDate(1950, 6, 15)}, {QStringLiteral("Remark"), QStringLiteral("two\n\"lines\"")},
-                                            {QStringLiteral("BornPlace"), QString(QLatin1String(""))}}});
+        WriteFamilyFile(mdb, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Zoë O'Neil")}, {QStringLiteral("Sex"), QStringLiteral("Female")}, {QStringLiteral("BirthDay"), QDate(1950, 6, 15)}, {QStringLiteral("Remark"), QStringLiteral("two\n\"lines\"")}, {QStringLiteral("BornPlace"), QString(QLatin1String(""))}}});
         Run r = run({QStringLiteral("show"), mdb, QStringLiteral("ZOË o'neil")});
         QCOMPARE(r.exitCode, 0);
         const QStringList lines = r.out.split(QLatin1Char('\n'));

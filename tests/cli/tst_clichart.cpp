@@ -35,8 +35,7 @@ namespace {
 QList<FixtureRecord> bergFamily()
 {
     return {
-        {{u"Name"_s, u"Anna Berg"_s}, {u"Sex"_s, u"Female"_s}, {u"Father"_s, u"Olof Berg"_s}, {u"Mother"_s, u"Maria Berg"_s},
-         {u"Sibling1"_s, u"Britt Berg"_s}, {u"Spouse1"_s, u"Per Nyberg"_s}, {u"Child1"_s, u"Sara Nyberg"_s}},
+        {{u"Name"_s, u"Anna Berg"_s}, {u"Sex"_s, u"Female"_s}, {u"Father"_s, u"Olof Berg"_s}, {u"Mother"_s, u"Maria Berg"_s}, {u"Sibling1"_s, u"Britt Berg"_s}, {u"Spouse1"_s, u"Per Nyberg"_s}, {u"Child1"_s, u"Sara Nyberg"_s}},
         {{u"Name"_s, u"Olof Berg"_s}, {u"Sex"_s, u"Male"_s}, {u"Child1"_s, u"Anna Berg"_s}},
         {{u"Name"_s, u"Britt Berg"_s}, {u"Sex"_s, u"Female"_s}},
         {{u"Name"_s, u"Per Nyberg"_s}, {u"Sex"_s, u"Male"_s}},
@@ -112,7 +111,7 @@ private slots:
         const QRgb text = cc::resolve(cc::WindowText, QGuiApplication::palette()).rgb();
         struct Box {
             BoxId id;
-            QRgb ink;  // 0: none
+            QRgb ink; // 0: none
         };
         // The centre and her sister in red (women with records), father and husband in blue,
         // the daughter without a record in the text colour, the mother's box red by its place.
@@ -237,7 +236,7 @@ private slots:
     void svgHoldsNamesAsText_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("written");  // as the file reads
+        QTest::addColumn<QString>("written"); // as the file reads
         for (const QString& name : {u"Eve <script>alert(document.cookie)</script> Berg"_s, u"<image href=\"https://example.org/x.png\"/> & Berg"_s})
             QTest::newRow(qPrintable(name)) << name << name;
         // XML cannot hold these even escaped: the file marks where they were.

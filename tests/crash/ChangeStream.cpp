@@ -27,7 +27,10 @@ constexpr int kMost = 150;  // above this it deletes more than it adds
 
 class Stream {
 public:
-    Stream(Database& db, Recordset& rs, std::uint32_t seed) : store_{db, rs}, rs_(rs), rng_(seed), seed_(seed) {}
+    Stream(Database& db, Recordset& rs, std::uint32_t seed) : store_{db, rs},
+                                                              rs_(rs),
+                                                              rng_(seed),
+                                                              seed_(seed) {}
 
     void step()
     {
@@ -85,7 +88,8 @@ private:
     familyops::AskSex someSex()
     {
         const int answer = pick(3);
-        return [answer] { return answer == 0 ? QString() : answer == 1 ? QStringLiteral("Male") : QStringLiteral("Female"); };
+        return [answer] { return answer == 0 ? QString() : answer == 1 ? QStringLiteral("Male")
+                                                                       : QStringLiteral("Female"); };
     }
 
     // Makes a record picked at random current, as the user shows somebody; false on an
@@ -183,8 +187,7 @@ private:
         if (father == individual)
             father = newName();
         const QString mother = pick(4) == 0 ? QString() : newName();
-        familyops::AddParents(store_, {.individual = individual, .father = father, .mother = mother,
-                                       .siblings = GroupNames(rs_, SiblingSlots)});
+        familyops::AddParents(store_, {.individual = individual, .father = father, .mother = mother, .siblings = GroupNames(rs_, SiblingSlots)});
     }
 
     void addSibling()
@@ -209,9 +212,9 @@ private:
             return;
         children << newName();
         const int kind = pick(3);
-        const QString other = kind == 0 ? QString() : kind == 1 ? newName() : someoneElse();
-        familyops::AddChild(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(),
-                                     .children = children, .otherParent = other},
+        const QString other = kind == 0 ? QString() : kind == 1 ? newName()
+                                                                : someoneElse();
+        familyops::AddChild(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(), .children = children, .otherParent = other},
                             someSex());
     }
 
@@ -230,9 +233,7 @@ private:
         QStringList periods = periodLines();
         spouses << spouse;
         periods << familyops::PeriodLine(start ? QVariant(*start) : QVariant(), end ? QVariant(*end) : QVariant());
-        familyops::StoreMarriage(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(),
-                                          .spouses = spouses, .periods = periods, .spouse = spouse,
-                                          .start = start, .end = end});
+        familyops::StoreMarriage(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(), .spouses = spouses, .periods = periods, .spouse = spouse, .start = start, .end = end});
     }
 
     // A new period for one of the listed spouses.
@@ -248,9 +249,7 @@ private:
         const auto end = someDateOrNone();
         QStringList periods = periodLines();
         periods[row] = familyops::PeriodLine(QVariant(*start), end ? QVariant(*end) : QVariant());
-        familyops::StoreMarriage(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(),
-                                          .spouses = spouses, .periods = periods, .spouse = spouses[row],
-                                          .start = start, .end = end});
+        familyops::StoreMarriage(store_, {.individual = text(schema::Name), .individualSex = sexOrNothing(), .spouses = spouses, .periods = periods, .spouse = spouses[row], .start = start, .end = end});
     }
 
     void deleteIndividual()

@@ -31,7 +31,7 @@ QProcessEnvironment childEnvironment()
 }
 
 struct Kill {
-    long reported = 0;   // commits the child reported before it died
+    long reported = 0; // commits the child reported before it died
     bool hotJournal = false;
     bool inFlightThere = false; // the file holds the change that was under way
     bool byItself = false;      // the child killed itself before a write
@@ -92,7 +92,8 @@ bool tst_crash::replay(const QString& start, quint32 seed, long k, const QString
 void tst_crash::killedChildLeavesWholeChanges()
 {
     const int kills = qEnvironmentVariableIntValue("LINEARY_CRASH_KILLS") > 0
-                          ? qEnvironmentVariableIntValue("LINEARY_CRASH_KILLS") : 200;
+                          ? qEnvironmentVariableIntValue("LINEARY_CRASH_KILLS")
+                          : 200;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("family.mdb"));
     const QString start = dir.filePath(QStringLiteral("start.mdb"));
@@ -113,11 +114,16 @@ void tst_crash::killedChildLeavesWholeChanges()
         // share of them fall between the writes of one commit. Should the child not get that
         // far, the parent's kill comes later.
         const int kind = static_cast<int>(rng.bounded(8));
-        const int dieAtWrite = kind < 2 ? 1 + static_cast<int>(rng.bounded(60))
-                             : kind == 2 ? -1 - static_cast<int>(rng.bounded(4)) : 0;
+        const int dieAtWrite = kind < 2    ? 1 + static_cast<int>(rng.bounded(60))
+                               : kind == 2 ? -1 - static_cast<int>(rng.bounded(4))
+                                           : 0;
         const int delayUs = static_cast<int>(dieAtWrite ? 300000 : rng.bounded(60000));
         const QString where = QStringLiteral("kill %1, seed %2, after %3 us or before write %4; files kept in %5")
-                                  .arg(i).arg(seed).arg(delayUs).arg(dieAtWrite).arg(dir.path());
+                                  .arg(i)
+                                  .arg(seed)
+                                  .arg(delayUs)
+                                  .arg(dieAtWrite)
+                                  .arg(dir.path());
         dir.setAutoRemove(false); // kept for a look when a check below fails
 
         QFile::remove(start);
@@ -155,7 +161,8 @@ void tst_crash::killedChildLeavesWholeChanges()
                     missing << r.left(200);
             QFAIL(qPrintable(QStringLiteral("after %1 reported commits the file holds neither the family after them "
                                             "nor after the next one.\nrecords of neither: %2\nreported but lost: %3\n(%4)")
-                                 .arg(k.reported).arg(extra.join(QLatin1Char('\n')), missing.join(QLatin1Char('\n')), where)));
+                                 .arg(k.reported)
+                                 .arg(extra.join(QLatin1Char('\n')), missing.join(QLatin1Char('\n')), where)));
         }
         totalCommits += k.reported + (k.inFlightThere ? 1 : 0);
         done << k;

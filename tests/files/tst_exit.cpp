@@ -45,12 +45,16 @@ class TestExit : public QObject {
     }
 
 private slots:
-    void init() { commondialog_test::clear(); msgbox_test::clear(); }
+    void init()
+    {
+        commondialog_test::clear();
+        msgbox_test::clear();
+    }
 
     void exit_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("answer");      // "Yes", "No", a file name to save as, or "" to cancel the save
+        QTest::addColumn<QString>("answer"); // "Yes", "No", a file name to save as, or "" to cancel the save
         QTest::addColumn<QStringList>("expectedPrompts");
         QTest::addColumn<bool>("ends");
         QTest::newRow("nothing ever opened") << QStringLiteral("none") << QString() << QStringList{} << true;

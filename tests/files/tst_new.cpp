@@ -19,7 +19,11 @@ class TestNew : public QObject {
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { commondialog_test::clear(); msgbox_test::clear(); }
+    void init()
+    {
+        commondialog_test::clear();
+        msgbox_test::clear();
+    }
 
     void startsEmpty_data()
     {

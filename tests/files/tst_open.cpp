@@ -45,7 +45,11 @@ private slots:
         good_ = path(QStringLiteral("good.mdb"));
         WriteFamilyFile(good_, family({QStringLiteral("Ann Lee"), QStringLiteral("Bob Lee")}));
     }
-    void init() { commondialog_test::clear(); msgbox_test::clear(); }
+    void init()
+    {
+        commondialog_test::clear();
+        msgbox_test::clear();
+    }
 
     void badFiles_data()
     {

@@ -14,7 +14,11 @@ class TestOpenAtStart : public QObject {
     QuietDialogs quiet_;
 
 private slots:
-    void init() { commondialog_test::clear(); msgbox_test::clear(); }
+    void init()
+    {
+        commondialog_test::clear();
+        msgbox_test::clear();
+    }
 
     void opens_data()
     {

@@ -33,7 +33,11 @@ class TestSaveAs : public QObject {
     }
 
 private slots:
-    void init() { commondialog_test::clear(); msgbox_test::clear(); }
+    void init()
+    {
+        commondialog_test::clear();
+        msgbox_test::clear();
+    }
 
     void moves_data()
     {

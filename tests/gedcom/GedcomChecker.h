@@ -18,7 +18,7 @@ struct Line {
     int level;
     QString xref, tag, value;
     int number;
-    int parent;  // index of the line it belongs to, -1 for records
+    int parent; // index of the line it belongs to, -1 for records
 };
 
 inline QStringList checkGedcom(const QByteArray& bytes, bool v7)

@@ -56,18 +56,28 @@ private slots:
         QTest::addColumn<bool>("v7");
         QTest::addColumn<QString>("problem");
         const QByteArray head = "0 HEAD\n1 SOUR X\n1 SUBM @U@\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n0 @U@ SUBM\n1 NAME n\n";
-        QTest::newRow("valid") << head + "0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n" << false << QString();
-        QTest::newRow("level jump") << head + "0 @I1@ INDI\n2 NAME A\n0 TRLR\n" << false << QStringLiteral("skips a level");
-        QTest::newRow("dangling pointer") << head + "0 @I1@ INDI\n1 FAMS @F1@\n0 TRLR\n" << false << QStringLiteral("does not exist");
-        QTest::newRow("one-sided link") << head + "0 @I1@ INDI\n0 @F1@ FAM\n1 CHIL @I1@\n0 TRLR\n" << false << QStringLiteral("CHIL without FAMC");
-        QTest::newRow("long line") << head + "0 @I1@ INDI\n1 NOTE " + QByteArray(260, 'x') + "\n0 TRLR\n" << false << QStringLiteral("bytes long");
-        QTest::newRow("lone @") << head + "0 @I1@ INDI\n1 NOTE a@b\n0 TRLR\n" << false << QStringLiteral("unescaped @");
+        QTest::newRow("valid") << head + "0 @I1@ INDI\n1 NAME A /B/\n0 TRLR\n"
+                               << false << QString();
+        QTest::newRow("level jump") << head + "0 @I1@ INDI\n2 NAME A\n0 TRLR\n"
+                                    << false << QStringLiteral("skips a level");
+        QTest::newRow("dangling pointer") << head + "0 @I1@ INDI\n1 FAMS @F1@\n0 TRLR\n"
+                                          << false << QStringLiteral("does not exist");
+        QTest::newRow("one-sided link") << head + "0 @I1@ INDI\n0 @F1@ FAM\n1 CHIL @I1@\n0 TRLR\n"
+                                        << false << QStringLiteral("CHIL without FAMC");
+        QTest::newRow("long line") << head + "0 @I1@ INDI\n1 NOTE " + QByteArray(260, 'x') + "\n0 TRLR\n"
+                                   << false << QStringLiteral("bytes long");
+        QTest::newRow("lone @") << head + "0 @I1@ INDI\n1 NOTE a@b\n0 TRLR\n"
+                                << false << QStringLiteral("unescaped @");
         QTest::newRow("no SUBM") << QByteArray("0 HEAD\n1 SOUR X\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n0 TRLR\n") << false
                                  << QStringLiteral("SUBM");
         QTest::newRow("7.0 without BOM") << QByteArray("0 HEAD\n1 GEDC\n2 VERS 7.0\n0 TRLR\n") << true << QStringLiteral("byte order mark");
-        QTest::newRow("7.0 undeclared extension") << QByteArray("\xEF\xBB\xBF" "0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @I1@ INDI\n1 _X y\n0 TRLR\n") << true
+        QTest::newRow("7.0 undeclared extension") << QByteArray("\xEF\xBB\xBF"
+                                                                "0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @I1@ INDI\n1 _X y\n0 TRLR\n")
+                                                  << true
                                                   << QStringLiteral("SCHMA");
-        QTest::newRow("7.0 CONC") << QByteArray("\xEF\xBB\xBF" "0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @I1@ INDI\n1 NOTE a\n2 CONC b\n0 TRLR\n") << true
+        QTest::newRow("7.0 CONC") << QByteArray("\xEF\xBB\xBF"
+                                                "0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @I1@ INDI\n1 NOTE a\n2 CONC b\n0 TRLR\n")
+                                  << true
                                   << QStringLiteral("CONC");
     }
 
@@ -124,18 +134,10 @@ private slots:
     {
         QTest::addColumn<QList<FixtureRecord>>("records");
         QTest::addColumn<GedcomVersion>("version");
-        QTest::addColumn<QStringList>("lines");  // lines the export must hold, in this order
-        const FixtureRecord john{{QStringLiteral("Name"), QStringLiteral("John Smith")}, {QStringLiteral("Sex"), QStringLiteral("Male")},
-                                 {QStringLiteral("BirthDay"), QDate(1950, 6, 15)}, {QStringLiteral("BornPlace"), QStringLiteral("Leeds")},
-                                 {QStringLiteral("Spouse1"), QStringLiteral("Mary Ann Jones")},
-                                 {QStringLiteral("MarriageStart1"), QDate(1975, 5, 3)}, {QStringLiteral("MarriageEnd1"), QDate(1990, 1, 2)},
-                                 {QStringLiteral("Child1"), QStringLiteral("Kim Smith")}};
-        const FixtureRecord mary{{QStringLiteral("Name"), QStringLiteral("Mary Ann Jones")}, {QStringLiteral("Sex"), QStringLiteral("Female")},
-                                 {QStringLiteral("Spouse1"), QStringLiteral("John Smith")},
-                                 {QStringLiteral("MarriageStart1"), QDate(1975, 5, 3)}, {QStringLiteral("MarriageEnd1"), QDate(1990, 1, 2)},
-                                 {QStringLiteral("Child1"), QStringLiteral("Kim Smith")}, {QStringLiteral("Remark"), QStringLiteral("Line one\nLine two")}};
-        const FixtureRecord kim{{QStringLiteral("Name"), QStringLiteral("Kim Smith")}, {QStringLiteral("Father"), QStringLiteral("John Smith")},
-                                {QStringLiteral("Mother"), QStringLiteral("Mary Ann Jones")}};
+        QTest::addColumn<QStringList>("lines"); // lines the export must hold, in this order
+        const FixtureRecord john{{QStringLiteral("Name"), QStringLiteral("John Smith")}, {QStringLiteral("Sex"), QStringLiteral("Male")}, {QStringLiteral("BirthDay"), QDate(1950, 6, 15)}, {QStringLiteral("BornPlace"), QStringLiteral("Leeds")}, {QStringLiteral("Spouse1"), QStringLiteral("Mary Ann Jones")}, {QStringLiteral("MarriageStart1"), QDate(1975, 5, 3)}, {QStringLiteral("MarriageEnd1"), QDate(1990, 1, 2)}, {QStringLiteral("Child1"), QStringLiteral("Kim Smith")}};
+        const FixtureRecord mary{{QStringLiteral("Name"), QStringLiteral("Mary Ann Jones")}, {QStringLiteral("Sex"), QStringLiteral("Female")}, {QStringLiteral("Spouse1"), QStringLiteral("John Smith")}, {QStringLiteral("MarriageStart1"), QDate(1975, 5, 3)}, {QStringLiteral("MarriageEnd1"), QDate(1990, 1, 2)}, {QStringLiteral("Child1"), QStringLiteral("Kim Smith")}, {QStringLiteral("Remark"), QStringLiteral("Line one\nLine two")}};
+        const FixtureRecord kim{{QStringLiteral("Name"), QStringLiteral("Kim Smith")}, {QStringLiteral("Father"), QStringLiteral("John Smith")}, {QStringLiteral("Mother"), QStringLiteral("Mary Ann Jones")}};
         const QStringList family = {QStringLiteral("0 @I1@ INDI"), QStringLiteral("1 NAME John /Smith/"), QStringLiteral("1 SEX M"),
                                     QStringLiteral("1 BIRT"), QStringLiteral("2 DATE 15 JUN 1950"), QStringLiteral("2 PLAC Leeds"),
                                     QStringLiteral("1 FAMS @F1@"), QStringLiteral("0 @I2@ INDI"), QStringLiteral("1 NAME Mary Ann /Jones/"),
@@ -153,16 +155,14 @@ private slots:
         QTest::newRow("7.0 couple and child") << QList<FixtureRecord>{john, mary, kim} << GedcomVersion::V70
                                               << (QStringList{QStringLiteral("0 HEAD"), QStringLiteral("1 GEDC"), QStringLiteral("2 VERS 7.0")} + family);
         const FixtureRecord a{{QStringLiteral("Name"), QStringLiteral("Ann")}, {QStringLiteral("Sibling1"), QStringLiteral("Bo Lund")}};
-        const FixtureRecord b{{QStringLiteral("Name"), QStringLiteral("Bo Lund")}, {QStringLiteral("Sibling1"), QStringLiteral("Ann")},
-                              {QStringLiteral("Spouse1"), QStringLiteral("Cy Lund")}};
+        const FixtureRecord b{{QStringLiteral("Name"), QStringLiteral("Bo Lund")}, {QStringLiteral("Sibling1"), QStringLiteral("Ann")}, {QStringLiteral("Spouse1"), QStringLiteral("Cy Lund")}};
         const FixtureRecord c{{QStringLiteral("Name"), QStringLiteral("Cy Lund")}, {QStringLiteral("Spouse1"), QStringLiteral("Bo Lund")}};
         QTest::newRow("siblings without parents, couple without dates")
             << QList<FixtureRecord>{a, b, c} << GedcomVersion::V551
             << QStringList{QStringLiteral("1 NAME /Ann/"), QStringLiteral("1 FAMC @F2@"), QStringLiteral("1 FAMC @F2@"), QStringLiteral("1 FAMS @F1@"),
                            QStringLiteral("0 @F1@ FAM"), QStringLiteral("1 HUSB @I2@"), QStringLiteral("1 WIFE @I3@"), QStringLiteral("1 MARR Y"),
                            QStringLiteral("0 @F2@ FAM"), QStringLiteral("1 CHIL @I1@"), QStringLiteral("1 CHIL @I2@"), QStringLiteral("0 TRLR")};
-        const FixtureRecord orphanRef{{QStringLiteral("Name"), QStringLiteral("Dan Ek")}, {QStringLiteral("Father"), QStringLiteral("Old Ek")},
-                                      {QStringLiteral("Remark"), QStringLiteral("me@home")}};
+        const FixtureRecord orphanRef{{QStringLiteral("Name"), QStringLiteral("Dan Ek")}, {QStringLiteral("Father"), QStringLiteral("Old Ek")}, {QStringLiteral("Remark"), QStringLiteral("me@home")}};
         QTest::newRow("relative without a record, @ doubled")
             << QList<FixtureRecord>{orphanRef} << GedcomVersion::V551
             << QStringList{QStringLiteral("1 NOTE me@@home"), QStringLiteral("1 FAMC @F1@"), QStringLiteral("0 @I2@ INDI"),
@@ -265,15 +265,11 @@ private slots:
                                     {{n, QStringLiteral("K Q")}, {QStringLiteral("Father"), QStringLiteral("P Q")}, {QStringLiteral("Mother"), QStringLiteral("R Q")}}}
             << QStringLiteral("P Q") << QStringLiteral("Spouse1") << QStringLiteral("R Q");
         QTest::newRow("half brother after the full ones")
-            << QList<FixtureRecord>{{{n, QStringLiteral("F X")}, {QStringLiteral("Child1"), QStringLiteral("H X")}, {QStringLiteral("Child2"), QStringLiteral("A X")},
-                                     {QStringLiteral("Child3"), QStringLiteral("B X")}},
-                                    {{n, QStringLiteral("H X")}, {QStringLiteral("Father"), QStringLiteral("F X")}, {QStringLiteral("Sibling1"), QStringLiteral("A X")},
-                                     {QStringLiteral("Sibling2"), QStringLiteral("B X")}},
+            << QList<FixtureRecord>{{{n, QStringLiteral("F X")}, {QStringLiteral("Child1"), QStringLiteral("H X")}, {QStringLiteral("Child2"), QStringLiteral("A X")}, {QStringLiteral("Child3"), QStringLiteral("B X")}},
+                                    {{n, QStringLiteral("H X")}, {QStringLiteral("Father"), QStringLiteral("F X")}, {QStringLiteral("Sibling1"), QStringLiteral("A X")}, {QStringLiteral("Sibling2"), QStringLiteral("B X")}},
                                     {{n, QStringLiteral("M X")}},
-                                    {{n, QStringLiteral("A X")}, {QStringLiteral("Father"), QStringLiteral("F X")}, {QStringLiteral("Mother"), QStringLiteral("M X")},
-                                     {QStringLiteral("Sibling1"), QStringLiteral("H X")}, {QStringLiteral("Sibling2"), QStringLiteral("B X")}},
-                                    {{n, QStringLiteral("B X")}, {QStringLiteral("Father"), QStringLiteral("F X")}, {QStringLiteral("Mother"), QStringLiteral("M X")},
-                                     {QStringLiteral("Sibling1"), QStringLiteral("H X")}, {QStringLiteral("Sibling2"), QStringLiteral("A X")}}}
+                                    {{n, QStringLiteral("A X")}, {QStringLiteral("Father"), QStringLiteral("F X")}, {QStringLiteral("Mother"), QStringLiteral("M X")}, {QStringLiteral("Sibling1"), QStringLiteral("H X")}, {QStringLiteral("Sibling2"), QStringLiteral("B X")}},
+                                    {{n, QStringLiteral("B X")}, {QStringLiteral("Father"), QStringLiteral("F X")}, {QStringLiteral("Mother"), QStringLiteral("M X")}, {QStringLiteral("Sibling1"), QStringLiteral("H X")}, {QStringLiteral("Sibling2"), QStringLiteral("A X")}}}
             << QStringLiteral("A X") << QStringLiteral("Sibling2") << QStringLiteral("H X");
     }
 
@@ -296,12 +292,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<GedcomVersion>("version");
-        QTest::addColumn<QStringList>("lines");    // lines the export must hold, in this order
-        QTest::addColumn<QStringList>("missing");  // parts of lines it must not hold
+        QTest::addColumn<QStringList>("lines");   // lines the export must hold, in this order
+        QTest::addColumn<QStringList>("missing"); // parts of lines it must not hold
         // I2 and I3 have no name; the import calls them "Unnamed I2" and "Unnamed I3".
         const QByteArray source = file70(QStringLiteral("0 @I1@ INDI\n1 NAME Alex /Berg/\n1 SEX X\n1 FAMS @F1@\n"
-                                                    "0 @I3@ INDI\n1 SEX F\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMC @F1@\n"
-                                                    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 CHIL @I2@"));
+                                                        "0 @I3@ INDI\n1 SEX F\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMC @F1@\n"
+                                                        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 CHIL @I2@"));
         QTest::newRow("5.5.1") << source << GedcomVersion::V551
                                << QStringList{QStringLiteral("1 NAME Alex /Berg/"), QStringLiteral("1 SEX U"), QStringLiteral("2 _SEX X"),
                                               QStringLiteral("0 @I3@ INDI"), QStringLiteral("1 SEX F"), QStringLiteral("0 @I2@ INDI")}

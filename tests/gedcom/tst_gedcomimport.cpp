@@ -137,10 +137,15 @@ private slots:
         QTest::newRow("UTF-16LE with BOM") << utf16(body.arg(QStringLiteral("UNICODE"), polish), true, true) << both;
         QTest::newRow("UTF-16BE without BOM") << utf16(body.arg(QStringLiteral("UNICODE"), polish), false, false) << both;
         // ANSEL puts the accent in front of its letter: E8 = diaeresis, E7 = dot above, E2 = acute.
-        QTest::newRow("ANSEL") << QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Zo\xE8" "e /M\xE8u" "ller/\n"
-                                             "0 @I2@ INDI\n1 NAME \xA1ukasz /\xE7Z\xE2o\xB1\xE2" "c/\n0 TRLR\n")
+        QTest::newRow("ANSEL") << QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Zo\xE8"
+                                             "e /M\xE8u"
+                                             "ller/\n"
+                                             "0 @I2@ INDI\n1 NAME \xA1ukasz /\xE7Z\xE2o\xB1\xE2"
+                                             "c/\n0 TRLR\n")
                                << both;
-        QTest::newRow("ANSI") << QByteArray("0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Zo\xEB /M\xFCller/\n0 @I2@ INDI\n1 NAME \x8A" "arl /\x9E" "ak/\n0 TRLR\n")
+        QTest::newRow("ANSI") << QByteArray("0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Zo\xEB /M\xFCller/\n0 @I2@ INDI\n1 NAME \x8A"
+                                            "arl /\x9E"
+                                            "ak/\n0 TRLR\n")
                               << QStringList{QStringLiteral("Zo\u00EB M\u00FCller"), QStringLiteral("\u0160arl \u017Eak")};
         // Code page 437: 89 = e with diaeresis, 81 = u with diaeresis, 82 = e acute (a low quote in 1252).
         QTest::newRow("IBMPC") << QByteArray("0 HEAD\n1 CHAR IBMPC\n0 @I1@ INDI\n1 NAME Zo\x89 /M\x81ller/\n0 @I2@ INDI\n1 NAME John /Fr\x82mont/\n0 TRLR\n")
@@ -194,7 +199,7 @@ private slots:
     void dateAll_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("further"); // at least so many dates go to the remarks as further births
+        QTest::addColumn<int>("further");                                        // at least so many dates go to the remarks as further births
         QTest::newRow("5.5.1") << fixture(QStringLiteral("v5/dates.ged")) << 18; // every birth after a person's first
         QTest::newRow("7.0") << fixture(QStringLiteral("v7/dates.ged")) << 17;
         if (haveShared()) {
@@ -355,9 +360,9 @@ private slots:
 
     void limits_data()
     {
-        QTest::addColumn<QString>("column");   // the last slot of the group
+        QTest::addColumn<QString>("column"); // the last slot of the group
         QTest::addColumn<QString>("filled");
-        QTest::addColumn<QString>("remark");   // what the one over the limit left in the remarks
+        QTest::addColumn<QString>("remark"); // what the one over the limit left in the remarks
         QTest::addColumn<QString>("kind");
         QTest::newRow("spouses") << QStringLiteral("Spouse5") << QStringLiteral("W5 X") << QStringLiteral("Spouse: W6 X, married 1 JAN 1906")
                                  << QStringLiteral("spouses beyond the fifth");
@@ -439,8 +444,8 @@ private slots:
     void faultyLinksReported_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QStringList>("links");  // per person: "name F:father M:mother S:spouses C:children"
-        QTest::addColumn<QString>("warning");    // part of the report's warning, empty for none
+        QTest::addColumn<QStringList>("links"); // per person: "name F:father M:mother S:spouses C:children"
+        QTest::addColumn<QString>("warning");   // part of the report's warning, empty for none
         const QString couple = QStringLiteral("0 @I1@ INDI\n1 NAME John /Smith/\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Mary /Jones/\n1 FAMS @F1@\n");
         const QString shared = QStringLiteral("name more than one INDI record (the first: @I59@, 2 times)");
         QTest::newRow("shared child reference: the child that points back")
@@ -662,8 +667,8 @@ private slots:
         QCOMPARE(m.report.recordsSkipped.value(QStringLiteral("SOUR")), 2);
         QCOMPARE(m.report.keptInRemarks.value(QStringLiteral("dates that are no exact day of the Gregorian calendar")), 1);
         const QString text = m.report.toText();
-        QVERIFY2(text.contains(QStringLiteral("TRLR")), qPrintable(text));      // the missing trailer
-        QVERIFY2(text.contains(QStringLiteral("@F9@")), qPrintable(text));      // the pointer to nothing
+        QVERIFY2(text.contains(QStringLiteral("TRLR")), qPrintable(text)); // the missing trailer
+        QVERIFY2(text.contains(QStringLiteral("@F9@")), qPrintable(text)); // the pointer to nothing
         QVERIFY2(text.startsWith(QStringLiteral("Imported 1 people")), qPrintable(text));
     }
 

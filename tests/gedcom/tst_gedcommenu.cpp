@@ -272,15 +272,15 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("why");
         QTest::newRow("import onto its GEDCOM file") << true << QStringLiteral("Smith.ged")
-                                                      << QStringLiteral(" is the GEDCOM file itself; choose another name for the family file.");
+                                                     << QStringLiteral(" is the GEDCOM file itself; choose another name for the family file.");
         QTest::newRow("import onto the open family") << true << QStringLiteral("Open.mdb")
-                                                      << QStringLiteral(" is the family that is open; choose another name for the new family.");
+                                                     << QStringLiteral(" is the family that is open; choose another name for the new family.");
         QTest::newRow("export onto the open family") << false << QStringLiteral("Open.mdb")
-                                                      << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
+                                                     << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
         QTest::newRow("export onto a link to the open family") << false << QStringLiteral("link.ged")
-                                                                << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
+                                                               << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
         QTest::newRow("export onto a hard link to the open family") << false << QStringLiteral("hard.ged")
-                                                                     << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
+                                                                    << QStringLiteral(" is the family file itself; choose another name for the GEDCOM file.");
     }
 
     void gedcomCommandsRefuseTheirOwnFiles()

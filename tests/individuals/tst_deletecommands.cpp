@@ -25,13 +25,10 @@ QList<FixtureRecord> leeFamily()
 {
     return {
         FixtureRecord{{n("Name"), n("Old Lee")}, {n("Child1"), n("Ted Lee")}, {n("Child2"), n("Eve Lee")}},
-        FixtureRecord{{n("Name"), n("Ted Lee")}, {n("Father"), n("Old Lee")}, {n("Spouse1"), n("Ann Lee")},
-                      {n("MarriageStart1"), QDate(1970, 5, 1)}, {n("Child1"), n("Kid Lee")}, {n("Sibling1"), n("Eve Lee")}},
-        FixtureRecord{{n("Name"), n("Ann Lee")}, {n("Spouse1"), n("Ted Lee")}, {n("MarriageStart1"), QDate(1970, 5, 1)},
-                      {n("Child1"), n("Kid Lee")}},
+        FixtureRecord{{n("Name"), n("Ted Lee")}, {n("Father"), n("Old Lee")}, {n("Spouse1"), n("Ann Lee")}, {n("MarriageStart1"), QDate(1970, 5, 1)}, {n("Child1"), n("Kid Lee")}, {n("Sibling1"), n("Eve Lee")}},
+        FixtureRecord{{n("Name"), n("Ann Lee")}, {n("Spouse1"), n("Ted Lee")}, {n("MarriageStart1"), QDate(1970, 5, 1)}, {n("Child1"), n("Kid Lee")}},
         FixtureRecord{{n("Name"), n("Kid Lee")}, {n("Father"), n("Ted Lee")}, {n("Mother"), n("Ann Lee")}},
-        FixtureRecord{{n("Name"), n("Eve Lee")}, {n("Father"), n("Old Lee")}, {n("Sibling1"), n("Ted Lee")},
-                      {n("Remark"), n("Ted Lee")}},
+        FixtureRecord{{n("Name"), n("Eve Lee")}, {n("Father"), n("Old Lee")}, {n("Sibling1"), n("Ted Lee")}, {n("Remark"), n("Ted Lee")}},
     };
 }
 
@@ -45,7 +42,7 @@ void show(MainWindowFixture& f, const QString& name)
 bool onlyIndividualEnabled(frmMain& w)
 {
     return w.cIndividual->isEnabled() && !w.cboSex->isEnabled() && !w.cSibling->isEnabled() && !w.tNote->isEnabled()
-        && !w.mnuRecord->menuAction()->isEnabled() && !w.mnuReports->menuAction()->isEnabled();
+           && !w.mnuRecord->menuAction()->isEnabled() && !w.mnuReports->menuAction()->isEnabled();
 }
 
 void clickRow(frmListIndividual& l, int row)
@@ -247,13 +244,13 @@ void tst_deletecommands::memberListDeleteUse()
     QString shownAfterYes;
     whenModal<frmListIndividual>([&](frmListIndividual& l) {
         ruleOk = l.deleteUse() && !l.cOK->isEnabled() && l.cDelete->isEnabled() && l.cDelete->isDefault()
-            && f.st.DeleteMode.isEmpty();
+                 && f.st.DeleteMode.isEmpty();
         l.cDelete->click(); // nothing highlighted: nothing happens
         const QPoint at = l.listIndividual->visualRect(l.listIndividual->model()->index(0, 0)).center();
         QTest::mouseClick(l.listIndividual->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(l.listIndividual->viewport(), Qt::LeftButton, {}, at);
         dblClickPickedNothing = l.isVisible() && nameBox.text().isEmpty() && msgbox_test::shown().isEmpty()
-            && l.highlightedRow() == 0;
+                                && l.highlightedRow() == 0;
         msgbox_test::queueAnswer(MsgResult::No);
         l.cDelete->click();
         afterNo = listed(l);

@@ -23,10 +23,7 @@ QString n(const char* s) { return QString::fromUtf8(s); }
 
 FixtureRecord john()
 {
-    return FixtureRecord{{n("Name"), n("John Smith")},       {n("Sex"), n("Male")},
-                         {n("BirthDay"), QDate(1950, 6, 15)}, {n("BornPlace"), n("Leeds")},
-                         {n("DeathDay"), QDate(2000, 1, 2)},  {n("DeadPlace"), n("York")},
-                         {n("Remark"), n("Farmer")}};
+    return FixtureRecord{{n("Name"), n("John Smith")}, {n("Sex"), n("Male")}, {n("BirthDay"), QDate(1950, 6, 15)}, {n("BornPlace"), n("Leeds")}, {n("DeathDay"), QDate(2000, 1, 2)}, {n("DeadPlace"), n("York")}, {n("Remark"), n("Farmer")}};
 }
 
 QWidget* box(frmMain& w, const QString& name) { return w.findChild<QWidget*>(name); }
@@ -256,7 +253,6 @@ void tst_editinplace::sexChosenFromTheListIsStoredBeforeAMenuCommand()
     QCOMPARE(f.stored(n("John Smith"), n("Sex")), QVariant(n("Female")));
 }
 
-
 void tst_editinplace::screenReadersGetNameAndValue()
 {
     MainWindowFixture f;
@@ -282,8 +278,8 @@ void tst_editinplace::screenReadersGetNameAndValue()
 void tst_editinplace::refusedDateHoldsUpOnlyRecordCommands_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QStringList>("prompts");  // every message shown, in order
-    QTest::addColumn<bool>("wentOn");          // the command got to its own work
+    QTest::addColumn<QStringList>("prompts"); // every message shown, in order
+    QTest::addColumn<bool>("wentOn");         // the command got to its own work
 
     const QString date = n("The date format is mm/dd/yyyy.");
     const QString exit = n("Are you sure to exit Lineary?");

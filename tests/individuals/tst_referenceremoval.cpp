@@ -82,13 +82,10 @@ void tst_referenceremoval::removesOneReference_data()
 
     QTest::newRow("spouse 2 of 3: spouse 3 moves with its dates")
         << withSpouses(base, 3) << n("S2")
-        << Changes{{n("Spouse2"), n("S3")}, {n("MarriageStart2"), iso(1993, 3, 1)}, {n("MarriageEnd2"), iso(2003, 3, 2)},
-                   {n("Spouse3"), null}, {n("MarriageStart3"), null}, {n("MarriageEnd3"), null}};
+        << Changes{{n("Spouse2"), n("S3")}, {n("MarriageStart2"), iso(1993, 3, 1)}, {n("MarriageEnd2"), iso(2003, 3, 2)}, {n("Spouse3"), null}, {n("MarriageStart3"), null}, {n("MarriageEnd3"), null}};
     QTest::newRow("spouse 3 of 5")
         << withSpouses(base, 5) << n("S3")
-        << Changes{{n("Spouse3"), n("S4")}, {n("MarriageStart3"), iso(1994, 4, 1)}, {n("MarriageEnd3"), iso(2004, 4, 2)},
-                   {n("Spouse4"), n("S5")}, {n("MarriageStart4"), iso(1995, 5, 1)}, {n("MarriageEnd4"), iso(2005, 5, 2)},
-                   {n("Spouse5"), null}, {n("MarriageStart5"), null}, {n("MarriageEnd5"), null}};
+        << Changes{{n("Spouse3"), n("S4")}, {n("MarriageStart3"), iso(1994, 4, 1)}, {n("MarriageEnd3"), iso(2004, 4, 2)}, {n("Spouse4"), n("S5")}, {n("MarriageStart4"), iso(1995, 5, 1)}, {n("MarriageEnd4"), iso(2005, 5, 2)}, {n("Spouse5"), null}, {n("MarriageStart5"), null}, {n("MarriageEnd5"), null}};
     QTest::newRow("spouse in slot 5 frees its dates")
         << withSpouses(base, 5) << n("S5")
         << Changes{{n("Spouse5"), null}, {n("MarriageStart5"), null}, {n("MarriageEnd5"), null}};
@@ -133,11 +130,26 @@ void tst_referenceremoval::sameResultAsAWalkOverEveryRecord()
         const int slot = i % 15 + 1;
         switch (i % 6) {
         case 0: r.insert(n("Father"), gone); break;
-        case 1: r.insert(n("Mother"), gone); r.insert(n("Father"), n("Bob Lee")); break;
-        case 2: r = withSpouses(r, 1 + i % 5); r.insert(QStringLiteral("Spouse%1").arg(1 + i % 5), gone); break;
-        case 3: r = withSlots(r, "Child", slot); r.insert(QStringLiteral("Child%1").arg(slot), gone); break;
-        case 4: r = withSlots(r, "Sibling", slot); r.insert(QStringLiteral("Sibling%1").arg(slot), gone); break;
-        default: r.insert(n("Sibling1"), n("ann lee")); r.insert(n("Remark"), gone); break;
+        case 1:
+            r.insert(n("Mother"), gone);
+            r.insert(n("Father"), n("Bob Lee"));
+            break;
+        case 2:
+            r = withSpouses(r, 1 + i % 5);
+            r.insert(QStringLiteral("Spouse%1").arg(1 + i % 5), gone);
+            break;
+        case 3:
+            r = withSlots(r, "Child", slot);
+            r.insert(QStringLiteral("Child%1").arg(slot), gone);
+            break;
+        case 4:
+            r = withSlots(r, "Sibling", slot);
+            r.insert(QStringLiteral("Sibling%1").arg(slot), gone);
+            break;
+        default:
+            r.insert(n("Sibling1"), n("ann lee"));
+            r.insert(n("Remark"), gone);
+            break;
         }
         family << r;
     }

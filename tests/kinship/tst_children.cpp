@@ -38,8 +38,8 @@ Records familyWithAnn()
 
 struct Shown {
     bool paOrMa = false;
-    QString request;  // labParent
-    QString prefill;  // tName when the dialog opened
+    QString request; // labParent
+    QString prefill; // tName when the dialog opened
     bool sex = false;
 };
 
@@ -127,70 +127,70 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("child");
         QTest::addColumn<QString>("childSex");
-        QTest::addColumn<QString>("other");    // null: the single parent dialog is cancelled
-        QTest::addColumn<QString>("request");  // its labParent
-        QTest::addColumn<QString>("prefill");  // its tName on opening
+        QTest::addColumn<QString>("other");   // null: the single parent dialog is cancelled
+        QTest::addColumn<QString>("request"); // its labParent
+        QTest::addColumn<QString>("prefill"); // its tName on opening
         QTest::addColumn<QStringList>("spouseList");
         QTest::addColumn<QStringList>("records");
 
         QTest::newRow("a man's daughter with a new mother") << Records{person("John Smith", "Male")} << n("John Smith")
-            << n("Ann Smith") << n("Female") << n("Mary Jones") << n("Please enter Ann Smith's mother's name") << QString()
-            << QStringList{n("Mary Jones")}
-            << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[~ ~]"), n("Ann Smith"), QString()),
-                           n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), n("Mary Jones"), QString(), QString(), QString()),
-                           n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[~ ~]"), n("Ann Smith"), QString())};
+                                                            << n("Ann Smith") << n("Female") << n("Mary Jones") << n("Please enter Ann Smith's mother's name") << QString()
+                                                            << QStringList{n("Mary Jones")}
+                                                            << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[~ ~]"), n("Ann Smith"), QString()),
+                                                                           n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), n("Mary Jones"), QString(), QString(), QString()),
+                                                                           n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[~ ~]"), n("Ann Smith"), QString())};
         QTest::newRow("a second child with the same mother") << familyWithAnn() << n("John Smith")
-            << n("Bob Smith") << n("Male") << n("Mary Jones") << n("Please enter Bob Smith's mother's name") << n("Mary Jones")
-            << QStringList{n("Mary Jones")}
-            << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[1990-10-01 ~]"), n("Ann Smith|Bob Smith"), QString()),
-                           n("Bob Smith => ") + kShape.arg(n("Male"), n("John Smith"), n("Mary Jones"), QString(), QString(), n("Ann Smith")),
-                           n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[1990-10-01 ~]"), n("Ann Smith|Bob Smith"), QString()),
-                           n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), n("Mary Jones"), QString(), QString(), n("Bob Smith"))};
+                                                             << n("Bob Smith") << n("Male") << n("Mary Jones") << n("Please enter Bob Smith's mother's name") << n("Mary Jones")
+                                                             << QStringList{n("Mary Jones")}
+                                                             << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[1990-10-01 ~]"), n("Ann Smith|Bob Smith"), QString()),
+                                                                            n("Bob Smith => ") + kShape.arg(n("Male"), n("John Smith"), n("Mary Jones"), QString(), QString(), n("Ann Smith")),
+                                                                            n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[1990-10-01 ~]"), n("Ann Smith|Bob Smith"), QString()),
+                                                                            n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), n("Mary Jones"), QString(), QString(), n("Bob Smith"))};
         QTest::newRow("the other parent not given") << familyWithAnn() << n("John Smith")
-            << n("Bob Smith") << n("Male") << QString() << n("Please enter Bob Smith's mother's name") << n("Mary Jones")
-            << QStringList{n("Mary Jones")}
-            << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[1990-10-01 ~]"), n("Ann Smith|Bob Smith"), QString()),
-                           n("Bob Smith => ") + kShape.arg(n("Male"), n("John Smith"), QString(), QString(), QString(), n("Ann Smith")),
-                           n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[1990-10-01 ~]"), n("Ann Smith"), QString()),
-                           n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), n("Mary Jones"), QString(), QString(), n("Bob Smith"))};
+                                                    << n("Bob Smith") << n("Male") << QString() << n("Please enter Bob Smith's mother's name") << n("Mary Jones")
+                                                    << QStringList{n("Mary Jones")}
+                                                    << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[1990-10-01 ~]"), n("Ann Smith|Bob Smith"), QString()),
+                                                                   n("Bob Smith => ") + kShape.arg(n("Male"), n("John Smith"), QString(), QString(), QString(), n("Ann Smith")),
+                                                                   n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[1990-10-01 ~]"), n("Ann Smith"), QString()),
+                                                                   n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), n("Mary Jones"), QString(), QString(), n("Bob Smith"))};
         QTest::newRow("a woman's son with a new father, blanks trimmed") << Records{person("Jane Doe", "Female")} << n("Jane Doe")
-            << n("Sam Smith") << n("Male") << n("  Tom Smith ") << n("Please enter Sam Smith's father's name") << QString()
-            << QStringList{n("Tom Smith")}
-            << QStringList{n("Jane Doe => ") + kShape.arg(n("Female"), n("~"), n("~"), n("Tom Smith[~ ~]"), n("Sam Smith"), QString()),
-                           n("Sam Smith => ") + kShape.arg(n("Male"), n("Tom Smith"), n("Jane Doe"), QString(), QString(), QString()),
-                           n("Tom Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Jane Doe[~ ~]"), n("Sam Smith"), QString())};
+                                                                         << n("Sam Smith") << n("Male") << n("  Tom Smith ") << n("Please enter Sam Smith's father's name") << QString()
+                                                                         << QStringList{n("Tom Smith")}
+                                                                         << QStringList{n("Jane Doe => ") + kShape.arg(n("Female"), n("~"), n("~"), n("Tom Smith[~ ~]"), n("Sam Smith"), QString()),
+                                                                                        n("Sam Smith => ") + kShape.arg(n("Male"), n("Tom Smith"), n("Jane Doe"), QString(), QString(), QString()),
+                                                                                        n("Tom Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Jane Doe[~ ~]"), n("Sam Smith"), QString())};
         QTest::newRow("the individual's sex unknown") << Records{person("Pat Doe", "")} << n("Pat Doe")
-            << n("Ann Smith") << QString() << n("Sam Roe") << QString() << QString()
-            << QStringList{n("Sam Roe")}
-            << QStringList{n("Pat Doe => ") + kShape.arg(n("~"), n("~"), n("~"), n("Sam Roe[~ ~]"), n("Ann Smith"), QString()),
-                           n("Ann Smith => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), QString()),
-                           n("Sam Roe => ") + kShape.arg(n("~"), n("~"), n("~"), n("Pat Doe[~ ~]"), n("Ann Smith"), QString())};
+                                                      << n("Ann Smith") << QString() << n("Sam Roe") << QString() << QString()
+                                                      << QStringList{n("Sam Roe")}
+                                                      << QStringList{n("Pat Doe => ") + kShape.arg(n("~"), n("~"), n("~"), n("Sam Roe[~ ~]"), n("Ann Smith"), QString()),
+                                                                     n("Ann Smith => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), QString()),
+                                                                     n("Sam Roe => ") + kShape.arg(n("~"), n("~"), n("~"), n("Pat Doe[~ ~]"), n("Ann Smith"), QString())};
         {
             // A known other parent who already lists the child gains neither the child
             // nor the individual again; one with full slots gains nothing.
             Records f{person("John Smith", "Male"), person("Mary Jones", "Female", {{"Child1", "Ann Smith"}, {"Spouse1", "John Smith"}})};
             QTest::newRow("known mother already lists both") << f << n("John Smith")
-                << n("Ann Smith") << n("Female") << n("mary jones") << n("Please enter Ann Smith's mother's name") << QString()
-                << QStringList{n("mary jones")}
-                << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("mary jones[~ ~]"), n("Ann Smith"), QString()),
-                               n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), n("mary jones"), QString(), QString(), QString()),
-                               n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[~ ~]"), n("Ann Smith"), QString()),
-                               n("mary jones => <none>")};
+                                                             << n("Ann Smith") << n("Female") << n("mary jones") << n("Please enter Ann Smith's mother's name") << QString()
+                                                             << QStringList{n("mary jones")}
+                                                             << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("mary jones[~ ~]"), n("Ann Smith"), QString()),
+                                                                            n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), n("mary jones"), QString(), QString(), QString()),
+                                                                            n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[~ ~]"), n("Ann Smith"), QString()),
+                                                                            n("mary jones => <none>")};
             FixtureRecord full = withSlots(withSlots(person("Mary Jones", "Female"), "Child", 1, 15, "C"), "Spouse", 1, 5, "H");
             QTest::newRow("known mother with full slots") << Records{person("John Smith", "Male"), full} << n("John Smith")
-                << n("Ann Smith") << n("Female") << n("Mary Jones") << n("Please enter Ann Smith's mother's name") << QString()
-                << QStringList{n("Mary Jones")}
-                << QStringList{n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("H1[~ ~]|H2[~ ~]|H3[~ ~]|H4[~ ~]|H5[~ ~]"), names("C", 1, 15), QString())};
+                                                          << n("Ann Smith") << n("Female") << n("Mary Jones") << n("Please enter Ann Smith's mother's name") << QString()
+                                                          << QStringList{n("Mary Jones")}
+                                                          << QStringList{n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("H1[~ ~]|H2[~ ~]|H3[~ ~]|H4[~ ~]|H5[~ ~]"), names("C", 1, 15), QString())};
         }
         {
             // Five spouses already: the list and the slots take no sixth, the other
             // parent's record still names the individual.
             FixtureRecord john = withSlots(person("John Smith", "Male"), "Spouse", 1, 5, "W");
             QTest::newRow("five spouses already") << Records{john} << n("John Smith")
-                << n("Ann Smith") << n("Female") << n("Zoe Roe") << n("Please enter Ann Smith's mother's name") << n("W5")
-                << QStringList{n("W1"), n("W2"), n("W3"), n("W4"), n("W5")}
-                << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("W1[~ ~]|W2[~ ~]|W3[~ ~]|W4[~ ~]|W5[~ ~]"), n("Ann Smith"), QString()),
-                               n("Zoe Roe => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[~ ~]"), n("Ann Smith"), QString())};
+                                                  << n("Ann Smith") << n("Female") << n("Zoe Roe") << n("Please enter Ann Smith's mother's name") << n("W5")
+                                                  << QStringList{n("W1"), n("W2"), n("W3"), n("W4"), n("W5")}
+                                                  << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("W1[~ ~]|W2[~ ~]|W3[~ ~]|W4[~ ~]|W5[~ ~]"), n("Ann Smith"), QString()),
+                                                                 n("Zoe Roe => ") + kShape.arg(n("Female"), n("~"), n("~"), n("John Smith[~ ~]"), n("Ann Smith"), QString())};
         }
         {
             // The fifteenth child is taken; another child already listing her is not
@@ -199,13 +199,13 @@ private slots:
             Records f{john, person("C1", "", {{"Sibling1", "Ann Smith"}}), withSlots(person("C2", ""), "Sibling", 1, 15, "S"),
                       person("C3", "")};
             QTest::newRow("the fifteenth child") << f << n("John Smith")
-                << n("Ann Smith") << n("Female") << QString() << n("Please enter Ann Smith's mother's name") << QString()
-                << QStringList{}
-                << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), QString(), names("C", 1, 14) + n("|Ann Smith"), QString()),
-                               n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), QString(), QString(), QString(), names("C", 1, 14)),
-                               n("C1 => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), n("Ann Smith")),
-                               n("C2 => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), names("S", 1, 15)),
-                               n("C3 => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), n("Ann Smith"))};
+                                                 << n("Ann Smith") << n("Female") << QString() << n("Please enter Ann Smith's mother's name") << QString()
+                                                 << QStringList{}
+                                                 << QStringList{n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), QString(), names("C", 1, 14) + n("|Ann Smith"), QString()),
+                                                                n("Ann Smith => ") + kShape.arg(n("Female"), n("John Smith"), QString(), QString(), QString(), names("C", 1, 14)),
+                                                                n("C1 => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), n("Ann Smith")),
+                                                                n("C2 => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), names("S", 1, 15)),
+                                                                n("C3 => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), n("Ann Smith"))};
         }
     }
     void newChild()

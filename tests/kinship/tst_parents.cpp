@@ -190,66 +190,66 @@ private slots:
 
         const QString ann = kAnnShape, bob = kBobShape, john = kJohnShape;
         QTest::newRow("only a new father") << johnWithSiblings() << n("Tom Smith") << n("")
-            << QStringList{n("Tom Smith"), QString()}
-            << QStringList{n("John Smith => ") + john.arg(n("Tom Smith"), QString()),
-                           n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=; Children=") + kAllThree + n("; Siblings="),
-                           n("Ann Smith => ") + ann.arg(n("Tom Smith"), QString()),
-                           n("Bob Smith => ") + bob.arg(QString())}
-            << 4;
+                                           << QStringList{n("Tom Smith"), QString()}
+                                           << QStringList{n("John Smith => ") + john.arg(n("Tom Smith"), QString()),
+                                                          n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=; Children=") + kAllThree + n("; Siblings="),
+                                                          n("Ann Smith => ") + ann.arg(n("Tom Smith"), QString()),
+                                                          n("Bob Smith => ") + bob.arg(QString())}
+                                           << 4;
         QTest::newRow("both parents new") << johnWithSiblings() << n("Tom Smith") << n("Mary Jones")
-            << QStringList{n("Tom Smith"), n("Mary Jones")}
-            << QStringList{n("John Smith => ") + john.arg(n("Tom Smith"), n("Mary Jones")),
-                           n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=Mary Jones[~ ~]; Children=") + kAllThree + n("; Siblings="),
-                           n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=") + kAllThree + n("; Siblings="),
-                           n("Ann Smith => ") + ann.arg(n("Tom Smith"), n("Mary Jones")),
-                           n("Bob Smith => ") + bob.arg(n("Mary Jones"))}
-            << 5;
+                                          << QStringList{n("Tom Smith"), n("Mary Jones")}
+                                          << QStringList{n("John Smith => ") + john.arg(n("Tom Smith"), n("Mary Jones")),
+                                                         n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=Mary Jones[~ ~]; Children=") + kAllThree + n("; Siblings="),
+                                                         n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=") + kAllThree + n("; Siblings="),
+                                                         n("Ann Smith => ") + ann.arg(n("Tom Smith"), n("Mary Jones")),
+                                                         n("Bob Smith => ") + bob.arg(n("Mary Jones"))}
+                                          << 5;
         {
             Records f = johnWithSiblings({{"Father", "Tom Smith"}});
             f << person("Tom Smith", "Male", {{"Spouse1", "Eve Old"}, {"MarriageStart1", "1960-05-01"}, {"Child1", "Zed Smith"}});
             QTest::newRow("known father gains the new mother, no child") << f << QString() << n("Mary Jones")
-                << QStringList{n("Tom Smith"), n("Mary Jones")}
-                << QStringList{n("John Smith => ") + john.arg(n("Tom Smith"), n("Mary Jones")),
-                               n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=Eve Old[1960-05-01 ~]|Mary Jones[~ ~]; Children=Zed Smith; Siblings="),
-                               n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=") + kAllThree + n("; Siblings="),
-                               n("Ann Smith => ") + ann.arg(n("Tom Smith"), n("Mary Jones")),
-                               n("Bob Smith => ") + bob.arg(n("Mary Jones"))}
-                << 5;
+                                                                         << QStringList{n("Tom Smith"), n("Mary Jones")}
+                                                                         << QStringList{n("John Smith => ") + john.arg(n("Tom Smith"), n("Mary Jones")),
+                                                                                        n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=Eve Old[1960-05-01 ~]|Mary Jones[~ ~]; Children=Zed Smith; Siblings="),
+                                                                                        n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=") + kAllThree + n("; Siblings="),
+                                                                                        n("Ann Smith => ") + ann.arg(n("Tom Smith"), n("Mary Jones")),
+                                                                                        n("Bob Smith => ") + bob.arg(n("Mary Jones"))}
+                                                                         << 5;
         }
         {
             Records f = johnWithSiblings();
             f << person("Mary Jones", "Female", {{"Spouse1", "Tom Smith"}});
             QTest::newRow("known mother already lists the father") << f << n("Tom Smith") << n("Mary Jones")
-                << QStringList{n("Tom Smith"), n("Mary Jones")}
-                << QStringList{n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=Mary Jones[~ ~]; Children=") + kAllThree + n("; Siblings="),
-                               n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=; Siblings=")}
-                << 5;
+                                                                   << QStringList{n("Tom Smith"), n("Mary Jones")}
+                                                                   << QStringList{n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=Mary Jones[~ ~]; Children=") + kAllThree + n("; Siblings="),
+                                                                                  n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=; Siblings=")}
+                                                                   << 5;
         }
         {
             Records f = johnWithSiblings();
             f << person("Tom Smith", "Male", {{"Spouse1", "A"}, {"Spouse2", "B"}, {"Spouse3", "C"}, {"Spouse4", "D"}, {"Spouse5", "E"}});
             QTest::newRow("known father with five spouses is not linked") << f << n("Tom Smith") << n("Mary Jones")
-                << QStringList{n("Tom Smith"), n("Mary Jones")}
-                << QStringList{n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=A[~ ~]|B[~ ~]|C[~ ~]|D[~ ~]|E[~ ~]; Children=; Siblings="),
-                               n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=") + kAllThree + n("; Siblings=")}
-                << 5;
+                                                                          << QStringList{n("Tom Smith"), n("Mary Jones")}
+                                                                          << QStringList{n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=A[~ ~]|B[~ ~]|C[~ ~]|D[~ ~]|E[~ ~]; Children=; Siblings="),
+                                                                                         n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=") + kAllThree + n("; Siblings=")}
+                                                                          << 5;
         }
         {
             Records f = johnWithSiblings();
             f << person("Mary Jones", "Female");
             QTest::newRow("mother found in other letter case") << f << n("Tom Smith") << n("mary jones")
-                << QStringList{n("Tom Smith"), n("mary jones")}
-                << QStringList{n("John Smith => ") + john.arg(n("Tom Smith"), n("mary jones")),
-                               n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=mary jones[~ ~]; Children=") + kAllThree + n("; Siblings="),
-                               n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=; Siblings="),
-                               n("mary jones => <none>")}
-                << 5;
+                                                               << QStringList{n("Tom Smith"), n("mary jones")}
+                                                               << QStringList{n("John Smith => ") + john.arg(n("Tom Smith"), n("mary jones")),
+                                                                              n("Tom Smith => Sex=Male; Father=~; Mother=~; Spouses=mary jones[~ ~]; Children=") + kAllThree + n("; Siblings="),
+                                                                              n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Tom Smith[~ ~]; Children=; Siblings="),
+                                                                              n("mary jones => <none>")}
+                                                               << 5;
         }
         QTest::newRow("the bare surname pre-fill is a name") << johnWithSiblings() << QString() << n("Mary Jones")
-            << QStringList{n("Smith"), n("Mary Jones")}
-            << QStringList{n("Smith => Sex=Male; Father=~; Mother=~; Spouses=Mary Jones[~ ~]; Children=") + kAllThree + n("; Siblings="),
-                           n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Smith[~ ~]; Children=") + kAllThree + n("; Siblings=")}
-            << 5;
+                                                             << QStringList{n("Smith"), n("Mary Jones")}
+                                                             << QStringList{n("Smith => Sex=Male; Father=~; Mother=~; Spouses=Mary Jones[~ ~]; Children=") + kAllThree + n("; Siblings="),
+                                                                            n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=Smith[~ ~]; Children=") + kAllThree + n("; Siblings=")}
+                                                             << 5;
         {
             FixtureRecord john = person("John Smith", "Male");
             QStringList kids{n("John Smith")};
@@ -259,10 +259,10 @@ private slots:
                     kids << QStringLiteral("S%1").arg(i);
             }
             QTest::newRow("fifteen siblings without records") << Records{john} << n("") << n("Mary Jones")
-                << QStringList{QString(), n("Mary Jones")}
-                << QStringList{n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=; Children=") + kids.join(QLatin1Char('|')) + n("; Siblings="),
-                               n("S1 => <none>")}
-                << 2;
+                                                              << QStringList{QString(), n("Mary Jones")}
+                                                              << QStringList{n("Mary Jones => Sex=Female; Father=~; Mother=~; Spouses=; Children=") + kids.join(QLatin1Char('|')) + n("; Siblings="),
+                                                                             n("S1 => <none>")}
+                                                              << 2;
         }
     }
     void writesRecords()

@@ -69,14 +69,14 @@ private slots:
         QTest::addColumn<QStringList>("records"); // "Name => brief"
 
         QTest::newRow("sister with both parents and a brother") << johnWithParentsAndBrother() << n("Female")
-            << QStringList{n("Ann Smith => ") + kShape.arg(n("Female"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("John Smith|Bob Smith")),
-                           n("John Smith => ") + kShape.arg(n("Male"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("Bob Smith|Ann Smith")),
-                           n("Tom Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[~ ~]"), n("John Smith|Bob Smith|Ann Smith"), QString()),
-                           n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("Tom Smith[~ ~]"), n("John Smith|Bob Smith|Ann Smith"), QString()),
-                           n("Bob Smith => ") + kShape.arg(n("Male"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("John Smith|Ann Smith"))};
+                                                                << QStringList{n("Ann Smith => ") + kShape.arg(n("Female"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("John Smith|Bob Smith")),
+                                                                               n("John Smith => ") + kShape.arg(n("Male"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("Bob Smith|Ann Smith")),
+                                                                               n("Tom Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[~ ~]"), n("John Smith|Bob Smith|Ann Smith"), QString()),
+                                                                               n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("Tom Smith[~ ~]"), n("John Smith|Bob Smith|Ann Smith"), QString()),
+                                                                               n("Bob Smith => ") + kShape.arg(n("Male"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("John Smith|Ann Smith"))};
         QTest::newRow("no parents, no sex chosen") << Records{person("John Smith", "Male")} << QString()
-            << QStringList{n("Ann Smith => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), n("John Smith")),
-                           n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), QString(), QString(), n("Ann Smith"))};
+                                                   << QStringList{n("Ann Smith => ") + kShape.arg(n("~"), n("~"), n("~"), QString(), QString(), n("John Smith")),
+                                                                  n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), QString(), QString(), n("Ann Smith"))};
         QTest::newRow("only the father recorded")
             << Records{person("John Smith", "Male", {{"Father", "Tom Smith"}}), person("Tom Smith", "Male", {{"Child1", "John Smith"}})}
             << n("Male")
@@ -89,15 +89,15 @@ private slots:
             f[2] = withSlots(f[2], "Child", 3, 15, "C");
             f[3] = withSlots(f[3], "Sibling", 2, 15, "S");
             QTest::newRow("parent already listing her, full mother and brother") << f << n("Female")
-                << QStringList{n("Tom Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[~ ~]"), n("John Smith|Bob Smith|Ann Smith|Ann Smith"), QString()),
-                               n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("Tom Smith[~ ~]"), n("John Smith|Bob Smith|") + names("C", 3, 15), QString()),
-                               n("Bob Smith => ") + kShape.arg(n("Male"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("John Smith|") + names("S", 2, 15))};
+                                                                                 << QStringList{n("Tom Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), n("Mary Jones[~ ~]"), n("John Smith|Bob Smith|Ann Smith|Ann Smith"), QString()),
+                                                                                                n("Mary Jones => ") + kShape.arg(n("Female"), n("~"), n("~"), n("Tom Smith[~ ~]"), n("John Smith|Bob Smith|") + names("C", 3, 15), QString()),
+                                                                                                n("Bob Smith => ") + kShape.arg(n("Male"), n("Tom Smith"), n("Mary Jones"), QString(), QString(), n("John Smith|") + names("S", 2, 15))};
         }
         {
             FixtureRecord john = withSlots(person("John Smith", "Male"), "Sibling", 1, 14, "S");
             QTest::newRow("the fifteenth brother or sister") << Records{john} << n("Female")
-                << QStringList{n("Ann Smith => ") + kShape.arg(n("Female"), n("~"), n("~"), QString(), QString(), n("John Smith|") + names("S", 1, 14)),
-                               n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), QString(), QString(), names("S", 1, 14) + n("|Ann Smith"))};
+                                                             << QStringList{n("Ann Smith => ") + kShape.arg(n("Female"), n("~"), n("~"), QString(), QString(), n("John Smith|") + names("S", 1, 14)),
+                                                                            n("John Smith => ") + kShape.arg(n("Male"), n("~"), n("~"), QString(), QString(), names("S", 1, 14) + n("|Ann Smith"))};
         }
     }
     void newSibling()

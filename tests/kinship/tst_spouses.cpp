@@ -20,12 +20,9 @@ FixtureRecord johnWithEve(const char* sex = "Male")
 Records marriedToMary()
 {
     return {person("John Smith", "Male",
-                   {{"Spouse1", "Eve Old"}, {"MarriageStart1", "1960-05-01"}, {"MarriageEnd1", "1970-01-01"},
-                    {"Spouse2", "Mary Jones"}, {"MarriageStart2", "1990-10-01"}, {"MarriageEnd2", "1999-12-31"}}),
+                   {{"Spouse1", "Eve Old"}, {"MarriageStart1", "1960-05-01"}, {"MarriageEnd1", "1970-01-01"}, {"Spouse2", "Mary Jones"}, {"MarriageStart2", "1990-10-01"}, {"MarriageEnd2", "1999-12-31"}}),
             person("Mary Jones", "Female",
-                   {{"Spouse1", "John Smith"}, {"MarriageStart1", "1990-10-01"}, {"MarriageEnd1", "1999-12-31"},
-                    {"Spouse2", "Tom Brown"}, {"MarriageStart2", "2001-01-01"},
-                    {"Spouse3", "John Smith"}, {"MarriageStart3", "1990-10-01"}, {"MarriageEnd3", "1999-12-31"}})};
+                   {{"Spouse1", "John Smith"}, {"MarriageStart1", "1990-10-01"}, {"MarriageEnd1", "1999-12-31"}, {"Spouse2", "Tom Brown"}, {"MarriageStart2", "2001-01-01"}, {"Spouse3", "John Smith"}, {"MarriageStart3", "1990-10-01"}, {"MarriageEnd3", "1999-12-31"}})};
 }
 
 const QString kEve = QStringLiteral("Eve Old[1960-05-01 1970-01-01]");
@@ -142,8 +139,7 @@ private slots:
             << Records{johnWithEve(), mary} << n("Mary Jones")
             << n("Sex=Female; Father=~; Mother=~; Spouses=Tom Brown[2001-01-01 ~]; Children=; Siblings=");
         FixtureRecord twice = person("Mary Jones", "Female",
-                                     {{"Spouse1", "John Smith"}, {"Spouse2", "Tom Brown"}, {"MarriageStart2", "2001-01-01"},
-                                      {"Spouse3", "John Smith"}, {"MarriageEnd3", "1980-01-01"}});
+                                     {{"Spouse1", "John Smith"}, {"Spouse2", "Tom Brown"}, {"MarriageStart2", "2001-01-01"}, {"Spouse3", "John Smith"}, {"MarriageEnd3", "1980-01-01"}});
         const QString both = n("Sex=Female; Father=~; Mother=~; Spouses=John Smith[1990-10-01 ~]|Tom Brown[2001-01-01 ~]|"
                                "John Smith[1990-10-01 ~]; Children=; Siblings=");
         QTest::newRow("names the individual twice") << Records{johnWithEve(), twice} << n("Mary Jones") << both;
@@ -308,7 +304,8 @@ private slots:
         QCOMPARE(rig.brief(n("John Smith")),
                  n("Sex=Male; Father=~; Mother=~; Spouses=%1|Mary Jones[%2]; Children=; Siblings=").arg(kEve, stored));
         QCOMPARE(rig.brief(n("Mary Jones")), n("Sex=Female; Father=~; Mother=~; Spouses=John Smith[%1]|Tom Brown[2001-01-01 ~]|"
-                                               "John Smith[%1]; Children=; Siblings=").arg(stored));
+                                               "John Smith[%1]; Children=; Siblings=")
+                                                 .arg(stored));
         QCOMPARE(rig.currentName(), n("John Smith"));
     }
 

@@ -74,7 +74,7 @@ void tst_filedialog::filterListsItsFiles()
     QVERIFY(filterBox);
     const int other = filterIndex == 1 ? 1 : 0;
     filterBox->setCurrentIndex(other);
-    emit filterBox->activated(other);  // as a choice in the list sends them
+    emit filterBox->activated(other); // as a choice in the list sends them
     emit filterBox->textActivated(filterBox->itemText(other));
     QTRY_COMPARE(model->rowCount(folder), other == 1 ? 3 : 1);
 }
@@ -90,7 +90,7 @@ void tst_filedialog::detailColumnsFit()
     QVERIFY(tree);
     QVERIFY(tree->isVisible());
     QHeaderView* header = tree->header();
-    QCOMPARE(header->count(), 4);  // Name, Size, Type, Date Modified
+    QCOMPARE(header->count(), 4); // Name, Size, Type, Date Modified
     for (int column = 1; column < 4; ++column) {
         QVERIFY2(!header->isSectionHidden(column), qPrintable(QString::number(column)));
         QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= header->viewport()->width(),

@@ -69,8 +69,7 @@ inline QList<FixtureRecord> scriptFamily()
     const QStringList names = scriptNames();
     const QStringList remarks = scriptRemarks();
     for (qsizetype i = 0; i < names.size(); ++i)
-        out.append({{u"Name"_s, names[i]}, {u"BirthDay"_s, QDate(1950 + static_cast<int>(i), 4, 2)}, {u"BornPlace"_s, remarks[i]},
-                    {u"Father"_s, names[(i + 1) % names.size()]}, {u"Remark"_s, remarks[i]}});
+        out.append({{u"Name"_s, names[i]}, {u"BirthDay"_s, QDate(1950 + static_cast<int>(i), 4, 2)}, {u"BornPlace"_s, remarks[i]}, {u"Father"_s, names[(i + 1) % names.size()]}, {u"Remark"_s, remarks[i]}});
     return out;
 }
 

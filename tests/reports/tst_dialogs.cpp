@@ -307,7 +307,9 @@ private slots:
         auto d = dialog(birthday);
         clickOption(range(*d, option));
         if (!first.isEmpty())
-            type(option == u"optLater"_s ? d->MKLater : option == u"optEarlier"_s ? d->MKEarlier : d->MKStart, first);
+            type(option == u"optLater"_s ? d->MKLater : option == u"optEarlier"_s ? d->MKEarlier
+                                                                                  : d->MKStart,
+                 first);
         if (!second.isEmpty())
             type(d->MKEnd, second);
         if (!sortOption.isEmpty())
@@ -352,7 +354,8 @@ private slots:
         QFETCH(QString, focus);
         auto d = dialog(birthday);
         clickOption(range(*d, option));
-        MaskEdBox* firstBox = option == u"optLater"_s ? d->MKLater : option == u"optEarlier"_s ? d->MKEarlier : d->MKStart;
+        MaskEdBox* firstBox = option == u"optLater"_s ? d->MKLater : option == u"optEarlier"_s ? d->MKEarlier
+                                                                                               : d->MKStart;
         if (!first.isEmpty())
             type(firstBox, first);
         if (!second.isEmpty())

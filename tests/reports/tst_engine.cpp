@@ -217,8 +217,8 @@ private slots:
         QCOMPARE(namesInOrder(text, familyNames()),
                  (QStringList{u"Lena Moberg"_s, u"Eva Fors"_s, u"Anna Berg"_s, u"Carl Dahl"_s, u"Gustav Holm"_s, u"Ida Jansson"_s, u"Karl Lund"_s}));
         for (const QString& s : QStringList{u"Detailed Report of Family Members"_s, u"family.mdb"_s, u"page 1 of 1"_s, u"Female"_s, u"03/09/1948"_s, u"Uppsala"_s,
-                              u"05/06/2001"_s, u"Visby"_s, u"Olof Berg"_s, u"Maria Berg"_s, u"Per Nyberg (06/01/1970 - 02/03/1990); Nils Ek (from 08/08/1992)"_s,
-                              u"Sara Nyberg, Tom Nyberg"_s, u"Britt Berg"_s, u"Loved the sea."_s})
+                                            u"05/06/2001"_s, u"Visby"_s, u"Olof Berg"_s, u"Maria Berg"_s, u"Per Nyberg (06/01/1970 - 02/03/1990); Nils Ek (from 08/08/1992)"_s,
+                                            u"Sara Nyberg, Tom Nyberg"_s, u"Britt Berg"_s, u"Loved the sea."_s})
             QVERIFY2(text.contains(s), qPrintable(s));
         QVERIFY(text.contains(QStringLiteral("Printed ") + QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))));
         // Karl Lund has neither birth date nor place: his block has no "Born" line.
@@ -268,7 +268,7 @@ private slots:
         for (int p = 1; p <= pages; ++p)
             QVERIFY(text.contains(QStringLiteral("page %1 of %2").arg(p).arg(pages)));
         QCOMPARE(text.count(QStringLiteral("Kid ")), 150); // no member lost or doubled at a page break
-        QCOMPARE(text.count(u"Ελένη Åström"_s), 150);     // letters of every alphabet come back as typed
+        QCOMPARE(text.count(u"Ελένη Åström"_s), 150);      // letters of every alphabet come back as typed
     }
 
     void scriptsWithoutAFont_data()

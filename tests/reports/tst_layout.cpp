@@ -175,7 +175,7 @@ private slots:
             if (i + 1 < lines.size() && remark[at] != QLatin1Char('\n')) {
                 const QString& next = lines[i + 1]->text;
                 const QString longer = remark[at] == QLatin1Char(' ') ? d.text + QLatin1Char(' ') + next.section(QLatin1Char(' '), 0, 0)
-                                                                     : d.text + next.front();
+                                                                      : d.text + next.front();
                 QVERIFY2(m.width(longer) > room, qPrintable(d.text));
             }
         }

@@ -198,10 +198,10 @@ private slots:
 
     void saveAsksBeforeReplacing_data()
     {
-        QTest::addColumn<QStringList>("chosen");   // the file dialog's answers in turn; empty: Cancel
-        QTest::addColumn<QString>("answer");       // to the replace question, when it is asked
-        QTest::addColumn<QStringList>("pdfs");     // the files that end up holding the report
-        QTest::addColumn<QStringList>("files");    // every file of the folder afterwards
+        QTest::addColumn<QStringList>("chosen"); // the file dialog's answers in turn; empty: Cancel
+        QTest::addColumn<QString>("answer");     // to the replace question, when it is asked
+        QTest::addColumn<QStringList>("pdfs");   // the files that end up holding the report
+        QTest::addColumn<QStringList>("files");  // every file of the folder afterwards
         const QString fam = u"family.mdb"_s, old = u"old.pdf"_s, fresh = u"new.pdf"_s;
         QTest::newRow("a new name is written at once") << QStringList{fresh} << QString() << QStringList{fresh} << QStringList{fam, fresh, old};
         QTest::newRow("Yes replaces") << QStringList{old} << u"Yes"_s << QStringList{old} << QStringList{fam, old};

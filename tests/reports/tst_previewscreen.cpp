@@ -41,7 +41,7 @@ private slots:
         engine.setTemplateFile(u"Indlist.rpt"_s);
         engine.setAction(1);
 
-        QVERIFY(available.height() < 1000);  // the scale factor took hold
+        QVERIFY(available.height() < 1000); // the scale factor took hold
         QVERIFY2(available.contains(frame), qPrintable(u"%1,%2 %3x%4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         for (const QRect& b : buttons)
             QVERIFY(available.contains(b));

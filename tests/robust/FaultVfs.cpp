@@ -85,7 +85,10 @@ int xShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** p
     return real(f)->pMethods->xShmMap(real(f), region, size, extend, p);
 }
 int xShmLock(sqlite3_file* f, int offset, int n, int flags) { return !realHas(f, 2) ? SQLITE_IOERR_SHMLOCK : real(f)->pMethods->xShmLock(real(f), offset, n, flags); }
-void xShmBarrier(sqlite3_file* f) { if (realHas(f, 2)) real(f)->pMethods->xShmBarrier(real(f)); }
+void xShmBarrier(sqlite3_file* f)
+{
+    if (realHas(f, 2)) real(f)->pMethods->xShmBarrier(real(f));
+}
 int xShmUnmap(sqlite3_file* f, int deleteFlag) { return !realHas(f, 2) ? SQLITE_OK : real(f)->pMethods->xShmUnmap(real(f), deleteFlag); }
 int xFetch(sqlite3_file* f, sqlite3_int64 off, int amt, void** p)
 {

@@ -10,13 +10,15 @@
 #include <functional>
 #include <sqlite3.h>
 
-
 namespace faultvfs {
 
 // The name to hand Database::setVfsName; registers the layer on first use.
 QByteArray name();
 
-enum class Op { Write, Sync };
+enum class Op {
+    Write,
+    Sync
+};
 
 // Arms a failure: the nth call of `op` counted from now (1-based) fails with
 // SQLITE_FULL (write) or SQLITE_IOERR_FSYNC (sync). Sticky: every later one fails too.

@@ -206,12 +206,10 @@ void tst_hostileinput::reportsOfHostileRecords()
         remark += n("A long remark that goes on and on over many lines of a page. ");
     remark.truncate(100000);
     WriteFamilyFile(family, {
-        {{n("Name"), longName()}, {n("Sex"), n("Female")}, {n("BirthDay"), QDate(1950, 6, 15)}, {n("Remark"), remark},
-         {n("Spouse1"), n("Ann\nLee\x01")}},
-        {{n("Name"), n("Ann\nLee\x01")}, {n("BirthDay"), QDate(1, 1, 1)}, {n("DeathDay"), QDate(9999, 12, 31)},
-         {n("Spouse1"), longName()}},
-        {{n("Name"), n("Bo\tBerg\r\n")}, {n("BirthDay"), QDate(2000, 2, 29)}, {n("Remark"), remark}},
-    });
+                                {{n("Name"), longName()}, {n("Sex"), n("Female")}, {n("BirthDay"), QDate(1950, 6, 15)}, {n("Remark"), remark}, {n("Spouse1"), n("Ann\nLee\x01")}},
+                                {{n("Name"), n("Ann\nLee\x01")}, {n("BirthDay"), QDate(1, 1, 1)}, {n("DeathDay"), QDate(9999, 12, 31)}, {n("Spouse1"), longName()}},
+                                {{n("Name"), n("Bo\tBerg\r\n")}, {n("BirthDay"), QDate(2000, 2, 29)}, {n("Remark"), remark}},
+                            });
     const QString pdf = program.file(n("out.pdf"));
     ReportEngine engine(MakePageRenderer(nullptr));
     engine.setDestination(ReportEngine::ToFile);

@@ -23,7 +23,18 @@
 namespace {
 
 // The store's own operations, then the family commands as the windows give them.
-enum class Command { Edit, Add, Delete, Individual, Parents, Sibling, Child, Spouse, Period, DeleteWithReferences };
+enum class Command {
+    Edit,
+    Add,
+    Delete,
+    Individual,
+    Parents,
+    Sibling,
+    Child,
+    Spouse,
+    Period,
+    DeleteWithReferences
+};
 
 const QStringList kStoreTexts{QStringLiteral("Database or disk is full."), QStringLiteral("Disk I/O error.")};
 
@@ -74,11 +85,10 @@ FixtureRecord rec(std::initializer_list<std::pair<const char*, const char*>> fie
 void makeFamily(const QString& path)
 {
     WriteFamilyFile(path, {
-        rec({{"Name", "John Smith"}, {"Sex", "Male"}, {"BirthDay", "06/15/1950"}, {"Remark", "first"},
-             {"Spouse1", "Mary Smith"}, {"Child1", "Ann Smith"}}),
-        rec({{"Name", "Mary Smith"}, {"Sex", "Female"}, {"Spouse1", "John Smith"}, {"Child1", "Ann Smith"}}),
-        rec({{"Name", "Ann Smith"}, {"Sex", "Female"}, {"Father", "John Smith"}, {"Mother", "Mary Smith"}}),
-    });
+                              rec({{"Name", "John Smith"}, {"Sex", "Male"}, {"BirthDay", "06/15/1950"}, {"Remark", "first"}, {"Spouse1", "Mary Smith"}, {"Child1", "Ann Smith"}}),
+                              rec({{"Name", "Mary Smith"}, {"Sex", "Female"}, {"Spouse1", "John Smith"}, {"Child1", "Ann Smith"}}),
+                              rec({{"Name", "Ann Smith"}, {"Sex", "Female"}, {"Father", "John Smith"}, {"Mother", "Mary Smith"}}),
+                          });
     auto db = Database::OpenDatabase(path);
     auto rs = db->OpenRecordset(QStringLiteral("Individual"));
     FindIndividual(*rs, QStringLiteral("John Smith"));
@@ -123,31 +133,21 @@ void runCommand(Database& db, Recordset& rs, Command c)
         familyops::AddIndividual(store, QStringLiteral("New Person"), answer("Female"));
         break;
     case Command::Parents:
-        familyops::AddParents(store, {.individual = john, .father = QStringLiteral("Old Smith"),
-                                      .mother = QStringLiteral("Eve Brown"), .siblings = {QStringLiteral("Tom Smith")}});
+        familyops::AddParents(store, {.individual = john, .father = QStringLiteral("Old Smith"), .mother = QStringLiteral("Eve Brown"), .siblings = {QStringLiteral("Tom Smith")}});
         break;
     case Command::Sibling:
         familyops::AddSibling(store, {.individual = john, .siblings = {QStringLiteral("Bob Smith")}, .parents = {}},
                               answer("Male"));
         break;
     case Command::Child:
-        familyops::AddChild(store, {.individual = john, .individualSex = QStringLiteral("Male"),
-                                    .children = {QStringLiteral("Ann Smith"), QStringLiteral("Kid Smith")},
-                                    .otherParent = QStringLiteral("Mary Smith")},
+        familyops::AddChild(store, {.individual = john, .individualSex = QStringLiteral("Male"), .children = {QStringLiteral("Ann Smith"), QStringLiteral("Kid Smith")}, .otherParent = QStringLiteral("Mary Smith")},
                             answer("Female"));
         break;
     case Command::Spouse:
-        familyops::StoreMarriage(store, {.individual = john, .individualSex = QStringLiteral("Male"),
-                                         .spouses = {QStringLiteral("Mary Smith"), QStringLiteral("Eve Brown")},
-                                         .periods = {QString(), period(QDate(1990, 10, 1), {})},
-                                         .spouse = QStringLiteral("Eve Brown"), .start = QDate(1990, 10, 1), .end = {}});
+        familyops::StoreMarriage(store, {.individual = john, .individualSex = QStringLiteral("Male"), .spouses = {QStringLiteral("Mary Smith"), QStringLiteral("Eve Brown")}, .periods = {QString(), period(QDate(1990, 10, 1), {})}, .spouse = QStringLiteral("Eve Brown"), .start = QDate(1990, 10, 1), .end = {}});
         break;
     case Command::Period:
-        familyops::StoreMarriage(store, {.individual = john, .individualSex = QStringLiteral("Male"),
-                                         .spouses = {QStringLiteral("Mary Smith")},
-                                         .periods = {period(QDate(1970, 5, 1), QDate(1999, 12, 31))},
-                                         .spouse = QStringLiteral("Mary Smith"), .start = QDate(1970, 5, 1),
-                                         .end = QDate(1999, 12, 31)});
+        familyops::StoreMarriage(store, {.individual = john, .individualSex = QStringLiteral("Male"), .spouses = {QStringLiteral("Mary Smith")}, .periods = {period(QDate(1970, 5, 1), QDate(1999, 12, 31))}, .spouse = QStringLiteral("Mary Smith"), .start = QDate(1970, 5, 1), .end = QDate(1999, 12, 31)});
         break;
     case Command::DeleteWithReferences:
         familyops::DeleteIndividual(store, QStringLiteral("Mary Smith"));
@@ -203,10 +203,7 @@ void tst_writefailures::failedWriteLeavesRecordAndFile_data()
     QTest::addColumn<bool>("closeFailing");
 
     const std::pair<Command, const char*> commands[] = {
-        {Command::Edit, "edit"}, {Command::Add, "add"}, {Command::Delete, "delete"},
-        {Command::Individual, "individual"}, {Command::Parents, "parents"}, {Command::Sibling, "sibling"},
-        {Command::Child, "child"}, {Command::Spouse, "spouse"}, {Command::Period, "period"},
-        {Command::DeleteWithReferences, "delete with references"}};
+        {Command::Edit, "edit"}, {Command::Add, "add"}, {Command::Delete, "delete"}, {Command::Individual, "individual"}, {Command::Parents, "parents"}, {Command::Sibling, "sibling"}, {Command::Child, "child"}, {Command::Spouse, "spouse"}, {Command::Period, "period"}, {Command::DeleteWithReferences, "delete with references"}};
     for (const auto& [c, cname] : commands) {
         const Counts counts = measure(c);
         QVERIFY2(counts.writes >= 2 && counts.syncs >= 2, cname); // journal and file, both synced
@@ -214,7 +211,8 @@ void tst_writefailures::failedWriteLeavesRecordAndFile_data()
         // either goes on once it works again, or the program closes the file while it still fails.
         const std::pair<bool, bool> modes[] = {{false, false}, {true, false}, {true, true}};
         for (const auto& [sticky, closeFailing] : modes) {
-            const char* how = !sticky ? "" : closeFailing ? " onwards, closed failing" : " onwards";
+            const char* how = !sticky ? "" : closeFailing ? " onwards, closed failing"
+                                                          : " onwards";
             for (int n = 1; n <= counts.writes; ++n)
                 QTest::addRow("%s write %d/%d%s", cname, n, counts.writes, how)
                     << int(c) << int(faultvfs::Op::Write) << n << sticky << closeFailing;

@@ -15,8 +15,8 @@ namespace hostile {
 
 struct Kind {
     const char* name;
-    const char* sql;     // run on the good family
-    const char* reason;  // the end of the store's refusal
+    const char* sql;    // run on the good family
+    const char* reason; // the end of the store's refusal
 };
 
 // Every column of the family file, for a stand-in Individual that has them all.
