@@ -85,6 +85,14 @@ struct MainWindow {
     }
 };
 
+// Points the user's data folder (where an installed program keeps its work file) into
+// `folder`. Qt's own test mode shares one folder among every test run of this user, and two
+// runs at once would remove each other's work file.
+inline void UsePrivateDataHome(const QString& folder)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+}
+
 inline QStringList prompts()
 {
     QStringList out;

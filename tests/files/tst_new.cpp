@@ -18,7 +18,7 @@ class TestNew : public QObject {
     static QString templateFile() { return ProgramFile(QStringLiteral("Linearytemp.dbf")); }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { UsePrivateDataHome(dir_.filePath(QStringLiteral("data-home"))); }
     void init()
     {
         commondialog_test::clear();

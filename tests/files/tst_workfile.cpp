@@ -62,7 +62,7 @@ class TestWorkFile : public QObject {
     QuietDialogs quiet_;
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { UsePrivateDataHome(dir_.filePath(QStringLiteral("data-home"))); }
     void init()
     {
         commondialog_test::clear();
