@@ -4,7 +4,7 @@
 #include "cli/TerminalText.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Recordset.h"
+#include "db/RecordStore.h"
 #include "db/Schema.h"
 
 namespace cli {
@@ -24,20 +24,21 @@ int runList(const QStringList& args, Io& io)
         return usageError(io, self, QStringLiteral("it takes one family file"));
     try {
         auto db = Database::OpenReadOnly(a.positional[0]);
-        auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
+        // The names alone, by a scan of the store that leaves every other column unread:
+        // a whole record is 58 columns, and a family of a million took seconds for them.
+        const bool terminal = io.outIsTerminal();
         QString chunk;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        db->store().scan({schema::Name}, [&](const StoredRow& row) {
             // One name a line: on a terminal a line break in a name must not look like two people.
-            const QString name = rs->field(schema::Name).toString();
-            chunk += io.outIsTerminal() ? escapeControls(name) : name;
+            const QString name = row.text(0);
+            chunk += terminal ? escapeControls(name) : name;
             chunk += QLatin1Char('\n');
             if (chunk.size() > 1 << 16) {
                 io.out(chunk);
                 chunk.clear();
             }
-        }
+        });
         io.out(chunk);
-        rs->Close();
         db->Close();
         return Exit::Ok;
     } catch (const DbError& e) {
