@@ -8,6 +8,7 @@
 #include "gedcom/ExportPlan.h"
 #include "gedcom/GedcomDate.h"
 #include "gedcom/GedcomError.h"
+#include "gedcom/GedcomName.h"
 #include "gedcom/PlaceholderName.h"
 #include "platform/core/SameFile.h"
 #include "platform/core/WholeFile.h"
@@ -23,30 +24,6 @@ namespace gedcom {
 namespace {
 
 constexpr const char* kProgramVersion = "1.1";
-
-// "given /surname/", the surname as SurnameOf takes it: the last word. Made in a buffer
-// the caller keeps, as it runs for every person.
-void gedcomName(const QString& name, QString& out)
-{
-    // SurnameOf's rule without its temporary strings: the shortest tail that starts with
-    // a blank, or the tail as long as the trimmed name.
-    const qsizetype size = name.size();
-    const qsizetype n = QStringView(name).trimmed().size();
-    qsizetype k = 1;
-    while (name[size - k] != QLatin1Char(' ') && k < n)
-        ++k;
-    out.resize(0);
-    if (k == size) {
-        out += QLatin1Char('/');
-        out += name;
-        out += QLatin1Char('/');
-        return;
-    }
-    out += QStringView(name).left(size - k);
-    out += QLatin1String(" /");
-    out += QStringView(name).mid(size - k + 1);
-    out += QLatin1Char('/');
-}
 
 QString gedcomSex(const QString& sex, GedcomVersion v)
 {
@@ -289,7 +266,7 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
     const size_t total = plan.people.size() + plan.families.size();
     const size_t step = std::max<size_t>(1, total / 50);
     size_t done = 0;
-    QString nameBuffer;
+    QString nameBuffer, note;
     auto tick = [&] {
         if (++done % step == 0 && progress && !progress(static_cast<int>(done * 95 / std::max<size_t>(1, total)), QStringLiteral("Writing GEDCOM")))
             throw GedcomError::cancel();
@@ -297,9 +274,12 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
     for (size_t i = 0; i < plan.people.size(); ++i) {
         const PersonRow& p = plan.people[i];
         w.record(personRef[i], QLatin1StringView("INDI"));
-        if (!p.name.isEmpty() && placeholderRef(p.name).isEmpty()) {
-            gedcomName(p.name, nameBuffer);
+        const bool withKey = exportedName(p.name, p.remark, nameBuffer, note);
+        if (!p.name.isEmpty() && placeholderRef(p.name).isEmpty())
             w.plain(1, QLatin1StringView("NAME"), QStringView(nameBuffer));
+        if (withKey) {
+            w.plain(1, QLatin1StringView("REFN"), p.name);
+            w.plain(2, QLatin1StringView("TYPE"), QString(KeyReferenceType));
         }
         const QString sex = gedcomSex(p.sex, v);
         if (!sex.isEmpty())
@@ -308,8 +288,8 @@ QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QStrin
             w.plain(2, QLatin1StringView("_SEX"), QStringLiteral("X")); // 5.5.1 has no X: said where the import looks
         writeEvent(w, QLatin1StringView("BIRT"), p.birthDay, p.bornPlace, v);
         writeEvent(w, QLatin1StringView("DEAT"), p.deathDay, p.deadPlace, v);
-        if (!p.remark.isEmpty())
-            w.text(1, QLatin1StringView("NOTE"), p.remark);
+        if (!note.isEmpty())
+            w.text(1, QLatin1StringView("NOTE"), note);
         for (int f : plan.childOf[i])
             w.pointer(1, QLatin1StringView("FAMC"), familyRef[static_cast<size_t>(f)]);
         for (int f : plan.partnerIn[i])

@@ -6,6 +6,7 @@
 #include "gedcom/GedcomEvents.h"
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
+#include "gedcom/GedcomName.h"
 #include "gedcom/PlaceholderName.h"
 #include "platform/core/SameFile.h"
 
@@ -39,6 +40,7 @@ const QString OtherParents = QStringLiteral("further parents (adoptive, foster a
 const QString FamilyEvent = QStringLiteral("family events, details and notes");
 const QString Remarriage = QStringLiteral("further marriages to the same spouse");
 const QString LonePartnerDate = QStringLiteral("marriage dates of families with one partner");
+const QString FileName = QStringLiteral("names as the GEDCOM file writes them");
 } // namespace kept
 
 // One line for the remarks; a note pointer is resolved once every note record is known.
@@ -68,6 +70,9 @@ struct Indi {
     std::vector<std::pair<QString, QString>> famc; // xref, pedigree
     std::vector<QString> fams;
     QString name;
+    // The NAME value as the file writes it, where the export could not make it from the name.
+    QString nameValue;
+    QString keyName; // the name this program's export said the person had
 };
 
 struct Fam {
@@ -88,48 +93,6 @@ QString noteRefOf(const QString& value)
         && !QStringView(value).mid(1, value.size() - 2).contains(QLatin1Char('@')) && value[1] != QLatin1Char('#'))
         return value.mid(1, value.size() - 2);
     return {};
-}
-
-// "John /Smith/ Jr." -> "John Smith Jr.": the slashes go, and a blank takes a slash's
-// place only where two words would otherwise run together. Each run of blanks becomes one
-// ("James  /Buchanan/"): a name is looked up as typed, and nobody types two blanks.
-QString personName(const GedcomNode& nameNode)
-{
-    QString v = nameNode.value;
-    if (v.trimmed().isEmpty()) {
-        QStringList parts;
-        for (const char* t : {"NPFX", "GIVN", "SPFX", "SURN", "NSFX"}) {
-            const QString p = nameNode.childValue(QLatin1StringView(t)).trimmed();
-            if (!p.isEmpty())
-                parts << p;
-        }
-        v = parts.join(QLatin1Char(' '));
-    }
-    QString out;
-    out.reserve(v.size());
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const QChar c = v[i];
-        if (c == QLatin1Char('/')) {
-            if (!out.isEmpty() && !out.back().isSpace() && i + 1 < v.size() && !v[i + 1].isSpace() && v[i + 1] != QLatin1Char('/'))
-                out += QLatin1Char(' ');
-            continue;
-        }
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (!out.isEmpty() && out.back() != QLatin1Char(' '))
-                out += QLatin1Char(' ');
-        } else {
-            out += c;
-        }
-    }
-    return out.trimmed();
-}
-
-QString insertBeforeSurname(const QString& name, const QString& tag)
-{
-    const qsizetype blank = name.lastIndexOf(QLatin1Char(' '));
-    if (blank < 0)
-        return tag + QLatin1Char(' ') + name;
-    return name.left(blank) + QLatin1Char(' ') + tag + name.mid(blank);
 }
 
 QString sexValue(const QString& v)
@@ -198,6 +161,7 @@ private:
     void addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes);
     QString noteText(const QString& text, bool isRef);
     void nameUnique();
+    void keepNameValue(Indi& p, const QString& value);
     void reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf);
     int resolveIndi(const QString& ref);
     int resolveFam(const QString& ref);
@@ -242,6 +206,7 @@ private:
     }
     int unresolved_ = 0;
     QString firstUnresolved_;
+    QString nameBuffer_;
 };
 
 void Mapper::addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes)
@@ -261,10 +226,12 @@ void Mapper::individual(const GedcomNode& r)
     for (const GedcomNode& c : r.children) {
         const QString& t = c.tag;
         if (t == QLatin1String("NAME")) {
-            const QString n = personName(c);
+            const QString value = nameValueOf(c);
+            const QString n = nameFromValue(value);
             if (!named && !n.isEmpty()) {
                 named = true;
                 p.rawName = n;
+                keepNameValue(p, value);
                 const QString nick = c.childValue(QLatin1StringView("NICK")).trimmed();
                 if (!nick.isEmpty() && !n.contains(nick))
                     p.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Nickname: ") + nick, {}});
@@ -291,6 +258,8 @@ void Mapper::individual(const GedcomNode& r)
                 // 5.5.1 knows no X; this program's export says it under the U it writes.
                 p.sex = c.childValue(QLatin1StringView("_SEX")).trimmed() == QLatin1String("X") ? QStringLiteral("X") : sexValue(c.value);
             }
+        } else if (t == QLatin1String("REFN") && c.childValue(QLatin1StringView("TYPE")).trimmed() == KeyReferenceType) {
+            p.keyName = c.value.trimmed();
         } else if (t == QLatin1String("BIRT")) {
             births.push_back(&c);
         } else if (t == QLatin1String("DEAT")) {
@@ -503,8 +472,10 @@ void Mapper::nameUnique()
         Indi& p = indis_[i];
         const QString b = base(p);
         QString name = b;
-        if (taken.contains(folded[i])) {
-            auto free = [&](const QString& n) { const QString f = n.toCaseFolded(); return !taken.contains(f) && !all.contains(f); };
+        auto free = [&](const QString& n) { const QString f = n.toCaseFolded(); return !taken.contains(f) && !all.contains(f); };
+        if (!p.keyName.isEmpty() && p.keyName != b && isNameOrMarked(p.keyName, b) && free(p.keyName)) {
+            name = p.keyName; // as the family file that this file was written from had it
+        } else if (taken.contains(folded[i])) {
             name.clear();
             if (p.birthYear && free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear))))
                 name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear));
@@ -521,9 +492,21 @@ void Mapper::nameUnique()
         }
         taken.insert(name == b ? folded[i] : name.toCaseFolded());
         p.name = name;
-        if (name != p.rawName)
+        if (name != p.rawName) {
             report_.renames.push_back(Rename{p.xref, p.rawName, name});
+            // The export writes the name the file had, not the bracketed number.
+            if (!p.rawName.isEmpty() && p.nameValue.isEmpty())
+                typedNameValue(p.rawName, p.nameValue);
+        }
     }
+}
+
+void Mapper::keepNameValue(Indi& p, const QString& value)
+{
+    const QString folded = foldBlanks(value);
+    typedNameValue(p.rawName, nameBuffer_);
+    if (folded != nameBuffer_)
+        p.nameValue = folded;
 }
 
 // People who are their own ancestors (A a parent of B, B a parent of A) are kept as the file
@@ -898,6 +881,11 @@ std::vector<PersonRow> Mapper::finish()
         for (const Line& l : p.lines) {
             remark << (l.noteRef.isEmpty() ? l.text : l.text + noteText(l.noteRef, true));
             ++report_.keptInRemarks[*l.kind];
+        }
+        // Last, so that the remarks without it are what the export writes as the note.
+        if (!p.nameValue.isEmpty()) {
+            remark << FileNameLabel + p.nameValue;
+            ++report_.keptInRemarks[kept::FileName];
         }
         // One non-empty part is the remark as it stands (join would copy it; an empty
         // part joins to Null, so that stays with join).

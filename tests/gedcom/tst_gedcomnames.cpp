@@ -1,0 +1,234 @@
+// Names through import, export and import again: a NAME value the stored name cannot say
+// (a surname of two words, a suffix, no surname at all) goes back out as the file wrote it,
+// and so does a name told apart by a number in brackets; a name typed or changed in the
+// program goes out as before.
+#include "db/Database.h"
+#include "db/NameLookups.h"
+#include "db/Recordset.h"
+#include "gedcom/GedcomExport.h"
+#include "gedcom/GedcomImport.h"
+#include "tests/gedcom/GedcomChecker.h"
+#include "tests/gedcom/GedcomTestFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gedcomtest;
+using gedcom::GedcomVersion;
+
+namespace {
+
+const QString Label = QStringLiteral("GEDCOM name: ");
+
+QByteArray exportFile(const QString& mdb, const QString& ged, GedcomVersion v)
+{
+    QFile::remove(ged);
+    auto db = Database::OpenDatabase(mdb);
+    gedcom::exportGedcomFile(*db, ged, v, false);
+    db->Close();
+    return readAll(ged);
+}
+
+// The value of each INDI record's first NAME line, in the file's order; "" for none.
+QStringList nameValues(const QByteArray& ged)
+{
+    QStringList out;
+    bool inPerson = false, named = false;
+    for (const QString& line : QString::fromUtf8(ged).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1String("0 "))) {
+            if (inPerson && !named)
+                out << QString();
+            inPerson = line.endsWith(QLatin1String(" INDI"));
+            named = false;
+        } else if (inPerson && !named && line.startsWith(QLatin1String("1 NAME"))) {
+            named = true;
+            out << line.mid(7);
+        }
+    }
+    return out;
+}
+
+// Every record, column by column, as the tests compare them.
+QStringList allCells(const QString& mdb)
+{
+    QStringList out;
+    for (const QString& n : ReadNames(mdb)) {
+        const QList<QVariant> r = ReadRecord(mdb, n);
+        for (int c = 0; c < schema::ColumnCount; ++c)
+            out << QStringLiteral("%1 %2: %3").arg(n, schema::columnName(c), shown(r.value(c)));
+    }
+    return out;
+}
+
+int labelledLines(const QString& mdb)
+{
+    int n = 0;
+    for (const QString& name : ReadNames(mdb))
+        for (const QString& line : ReadRecord(mdb, name).value(schema::Remark).toString().split(QLatin1Char('\n')))
+            n += line.startsWith(Label) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestGedcomNames : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString file(const QString& n) const { return dir_.filePath(n); }
+
+    QString importText(const QString& records, const QString& name)
+    {
+        const QString ged = file(name + QStringLiteral(".ged")), mdb = file(name + QStringLiteral(".mdb"));
+        writeAll(ged, file551(records));
+        QFile::remove(mdb);
+        gedcom::importGedcomFile(ged, mdb);
+        return mdb;
+    }
+
+private slots:
+    void namesComeBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QStringList>("stored");   // the names of the family file
+        QTest::addColumn<QStringList>("exported"); // the NAME values the export writes
+        QTest::addColumn<int>("lines");            // remark lines that keep a NAME value
+        auto row = [](const char* label, const QString& records, const QStringList& stored, const QStringList& exported, int lines) {
+            QTest::newRow(label) << records << stored << exported << lines;
+        };
+        row("surname of two words", QStringLiteral("0 @I1@ INDI\n1 NAME Marie Anne Victoire /DE BAVIÈRE/"),
+            {QStringLiteral("Marie Anne Victoire DE BAVIÈRE")}, {QStringLiteral("Marie Anne Victoire /DE BAVIÈRE/")}, 1);
+        row("suffix after the surname", QStringLiteral("0 @I1@ INDI\n1 NAME William Jefferson /Blythe/ II"),
+            {QStringLiteral("William Jefferson Blythe II")}, {QStringLiteral("William Jefferson /Blythe/ II")}, 1);
+        row("no surname", QStringLiteral("0 @I1@ INDI\n1 NAME Albert Augustus Charles//"),
+            {QStringLiteral("Albert Augustus Charles")}, {QStringLiteral("Albert Augustus Charles//")}, 1);
+        row("no slashes", QStringLiteral("0 @I1@ INDI\n1 NAME Abraham"), {QStringLiteral("Abraham")}, {QStringLiteral("Abraham")}, 1);
+        row("parts without a value", QStringLiteral("0 @I1@ INDI\n1 NAME\n2 GIVN Anna Maria\n2 SPFX von\n2 SURN Berg"),
+            {QStringLiteral("Anna Maria von Berg")}, {QStringLiteral("Anna Maria /von Berg/")}, 1);
+        row("a note stays as it was", QStringLiteral("0 @I1@ INDI\n1 NAME Marie /DE BAVIÈRE/\n1 NOTE Born in Munich\n2 CONT\n1 OCCU Electress"),
+            {QStringLiteral("Marie DE BAVIÈRE")}, {QStringLiteral("Marie /DE BAVIÈRE/")}, 1);
+        row("the usual form needs no line", QStringLiteral("0 @I1@ INDI\n1 NAME Mary Ann /Jones/\n1 NOTE Born in Leeds\n0 @I2@ INDI\n1 NAME /Plato/"),
+            {QStringLiteral("Mary Ann Jones"), QStringLiteral("Plato")}, {QStringLiteral("Mary Ann /Jones/"), QStringLiteral("/Plato/")}, 0);
+        row("blanks alone need no line", QStringLiteral("0 @I1@ INDI\n1 NAME  James  /Buchanan/ "), {QStringLiteral("James Buchanan")},
+            {QStringLiteral("James /Buchanan/")}, 0);
+        row("a number of the file's own", QStringLiteral("0 @I1@ INDI\n1 NAME John (2) /Smith/"), {QStringLiteral("John (2) Smith")},
+            {QStringLiteral("John (2) /Smith/")}, 0);
+        // The second's year is no exact day, so it goes to the remarks: the export cannot
+        // give it back as a birth, and the name must come back all the same.
+        row("duplicates told apart",
+            QStringLiteral("0 @I1@ INDI\n1 NAME Joan /Shakespeare/\n1 BIRT\n2 DATE 15 SEP 1558\n0 @I2@ INDI\n1 NAME Joan /Shakespeare/\n1 BIRT\n"
+                           "2 DATE APR 1569\n0 @I3@ INDI\n1 NAME Joan /Shakespeare/\n1 NOTE The youngest"),
+            {QStringLiteral("Joan Shakespeare"), QStringLiteral("Joan (1569) Shakespeare"), QStringLiteral("Joan (2) Shakespeare")},
+            {QStringLiteral("Joan /Shakespeare/"), QStringLiteral("Joan /Shakespeare/"), QStringLiteral("Joan /Shakespeare/")}, 2);
+        row("duplicates without a surname",
+            QStringLiteral("0 @I1@ INDI\n1 NAME Albert Edward//\n0 @I2@ INDI\n1 NAME albert edward//\n1 BIRT\n2 DATE ABT 1894"),
+            {QStringLiteral("Albert Edward"), QStringLiteral("albert (1894) edward")},
+            {QStringLiteral("Albert Edward//"), QStringLiteral("albert edward//")}, 2);
+        row("a person without a name beside them", QStringLiteral("0 @I1@ INDI\n1 NAME Isaac\n0 @I2@ INDI\n1 SEX M"),
+            {QStringLiteral("Isaac"), QStringLiteral("Unnamed I2")}, {QStringLiteral("Isaac"), QString()}, 1);
+    }
+
+    // The family file keeps the name as before, the export writes the file's NAME value,
+    // and the next import gives the same family file, column for column.
+    void namesComeBackAsWritten()
+    {
+        QFETCH(QString, records);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, exported);
+        QFETCH(int, lines);
+        const QString first = importText(records, QStringLiteral("names"));
+        QCOMPARE(ReadNames(first), stored);
+        QCOMPARE(labelledLines(first), lines);
+        for (GedcomVersion v : {GedcomVersion::V551, GedcomVersion::V70}) {
+            const QByteArray out = exportFile(first, file(QStringLiteral("out.ged")), v);
+            QCOMPARE(nameValues(out), exported);
+            QVERIFY2(!out.contains(Label.toUtf8()), out.constData());
+            const QStringList problems = checker::checkGedcom(out, v == GedcomVersion::V70);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+            const QString second = file(QStringLiteral("names-back.mdb"));
+            QFile::remove(second);
+            gedcom::importGedcomFile(file(QStringLiteral("out.ged")), second);
+            QCOMPARE(allCells(second), allCells(first));
+        }
+    }
+
+    void namesChangedInTheProgram_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QString>("person"); // whose column changes; empty: a new record
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("lines");   // lines the export must hold, in this order
+        QTest::addColumn<QStringList>("missing"); // parts of lines it must not hold
+        const QString marie = QStringLiteral("0 @I1@ INDI\n1 NAME Marie Anne Victoire /DE BAVIÈRE/\n1 NOTE Electress");
+        const QString joan = QStringLiteral("0 @I1@ INDI\n1 NAME Joan /Shakespeare/\n0 @I2@ INDI\n1 NAME Joan /Shakespeare/");
+        QTest::newRow("name changed after import")
+            << marie << QStringLiteral("Marie Anne Victoire DE BAVIÈRE") << QStringLiteral("Name") << QStringLiteral("Marie Anne Victoire Wittelsbach")
+            << QStringList{QStringLiteral("1 NAME Marie Anne Victoire /Wittelsbach/"), QStringLiteral("1 NOTE Electress"),
+                           QStringLiteral("2 CONT GEDCOM name: Marie Anne Victoire /DE BAVIÈRE/")}
+            << QStringList{QStringLiteral("DE BAVIÈRE/\r\n1 SEX")};
+        QTest::newRow("renamed duplicate changed after import")
+            << joan << QStringLiteral("Joan (2) Shakespeare") << QStringLiteral("Name") << QStringLiteral("Joan Hart")
+            << QStringList{QStringLiteral("1 NAME Joan /Shakespeare/"), QStringLiteral("1 NAME Joan /Hart/"),
+                           QStringLiteral("1 NOTE GEDCOM name: Joan /Shakespeare/")}
+            << QStringList{QStringLiteral("REFN")};
+        QTest::newRow("added in the program")
+            << marie << QString() << QStringLiteral("Name") << QStringLiteral("Anna Maria von Berg")
+            << QStringList{QStringLiteral("1 NAME Marie Anne Victoire /DE BAVIÈRE/"), QStringLiteral("1 NOTE Electress"),
+                           QStringLiteral("1 NAME Anna Maria von /Berg/")}
+            << QStringList{QStringLiteral("GEDCOM name")};
+        QTest::newRow("added with a number in brackets")
+            << joan << QString() << QStringLiteral("Name") << QStringLiteral("Joan (1569) Shakespeare")
+            << QStringList{QStringLiteral("1 NAME Joan /Shakespeare/"), QStringLiteral("1 NAME Joan /Shakespeare/"), QStringLiteral("1 REFN Joan (2) Shakespeare"),
+                           QStringLiteral("1 NAME Joan (1569) /Shakespeare/")}
+            << QStringList{QStringLiteral("REFN Joan (1569)")};
+        QTest::newRow("a line for another name written by hand")
+            << marie + QStringLiteral("\n0 @I2@ INDI\n1 NAME John /Smith/") << QStringLiteral("John Smith") << QStringLiteral("Remark")
+            << QStringLiteral("GEDCOM name: Somebody /Else/")
+            << QStringList{QStringLiteral("1 NAME Marie Anne Victoire /DE BAVIÈRE/"), QStringLiteral("1 NAME John /Smith/"),
+                           QStringLiteral("1 NOTE GEDCOM name: Somebody /Else/")}
+            << QStringList{QStringLiteral("NAME Somebody")};
+    }
+
+    // What the program wrote itself goes out as it always did; a line that no longer fits
+    // the name stays in the note, as any other text of the remarks.
+    void namesChangedInTheProgram()
+    {
+        QFETCH(QString, records);
+        QFETCH(QString, person);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, missing);
+        const QString mdb = importText(records, QStringLiteral("changed"));
+        {
+            auto db = Database::OpenDatabase(mdb);
+            auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
+            if (person.isEmpty()) {
+                rs->AddNew();
+            } else {
+                QVERIFY(FindIndividual(*rs, person));
+                rs->Edit();
+            }
+            rs->setField(column, value);
+            rs->Update();
+            rs->Close();
+            db->Close();
+        }
+        const QByteArray out = exportFile(mdb, file(QStringLiteral("changed.ged")), GedcomVersion::V551);
+        const QString text = QString::fromUtf8(out);
+        const QStringList got = text.split(QStringLiteral("\r\n"));
+        qsizetype at = 0;
+        for (const QString& want : lines) {
+            const qsizetype found = got.indexOf(want, at);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing after line %1: %2\n%3").arg(at).arg(want, text)));
+            at = found + 1;
+        }
+        for (const QString& part : missing)
+            QVERIFY2(!text.contains(part), qPrintable(part + QStringLiteral("\n") + text));
+        QVERIFY(checker::checkGedcom(out, false).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestGedcomNames)
+#include "tst_gedcomnames.moc"
