@@ -1,6 +1,7 @@
 #include "reports/render/PdfWriter.h"
 
 #include "reports/engine/ReportError.h"
+#include "reports/render/FontSubset.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,6 +123,19 @@ QByteArray sfntOf(const QRawFont& raw, bool& hasGlyf)
 bool isFontFile(const QRawFont& raw)
 {
     return raw.isValid() && !raw.fontTable("head").isEmpty() && !raw.fontTable("cmap").isEmpty();
+}
+
+// The six capital letters PDF puts before the name of a font that is embedded in part, taken
+// from the glyphs kept so that the same report gives the same file.
+QByteArray subsetTag(const QList<quint32>& gids)
+{
+    quint32 h = 2166136261u;
+    for (quint32 g : gids)
+        h = (h ^ g) * 16777619u;
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i, h /= 26)
+        tag += char('A' + h % 26);
+    return tag;
 }
 
 const QPaintDevice* pointDevice()
@@ -378,18 +392,26 @@ void PdfWriter::writeFont(Font& f)
     widths += "]";
 
     bool hasGlyf = true;
-    const QByteArray sfnt = sfntOf(f.raw, hasGlyf);
+    const QByteArray whole = sfntOf(f.raw, hasGlyf);
+    QList<char32_t> chars;
+    for (const QString& s : std::as_const(f.used))
+        for (char32_t c : s.toUcs4())
+            chars << c;
+    // A font the subsetter cannot read is still shown, whole.
+    const QByteArray cut = SubsetFont(whole, gids, chars);
+    const QByteArray& sfnt = cut.isEmpty() ? whole : cut;
+    const QByteArray baseName = cut.isEmpty() ? f.baseName : subsetTag(gids) + '+' + f.baseName;
     const QByteArray ref = " 0 R";
     startObject(f.type0);
-    write("<< /Type /Font /Subtype /Type0 /BaseFont /" + f.baseName + " /Encoding /Identity-H /DescendantFonts ["
+    write("<< /Type /Font /Subtype /Type0 /BaseFont /" + baseName + " /Encoding /Identity-H /DescendantFonts ["
           + QByteArray::number(f.cid) + ref + "] /ToUnicode " + QByteArray::number(f.toUnicode) + ref + " >>\nendobj\n");
     startObject(f.cid);
-    write("<< /Type /Font /Subtype /" + QByteArray(hasGlyf ? "CIDFontType2" : "CIDFontType0") + " /BaseFont /" + f.baseName
+    write("<< /Type /Font /Subtype /" + QByteArray(hasGlyf ? "CIDFontType2" : "CIDFontType0") + " /BaseFont /" + baseName
           + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
           + QByteArray::number(f.descriptor) + ref + " /DW 1000 /W " + widths
           + (hasGlyf ? QByteArray(" /CIDToGIDMap /Identity") : QByteArray()) + " >>\nendobj\n");
     startObject(f.descriptor);
-    write("<< /Type /FontDescriptor /FontName /" + f.baseName + " /Flags 32 /FontBBox [-1000 " + num(-f.raw.descent())
+    write("<< /Type /FontDescriptor /FontName /" + baseName + " /Flags 32 /FontBBox [-1000 " + num(-f.raw.descent())
           + " 2000 " + num(f.raw.ascent()) + "] /ItalicAngle 0 /Ascent " + num(f.raw.ascent()) + " /Descent "
           + num(-f.raw.descent()) + " /CapHeight " + num(f.raw.capHeight()) + " /StemV 80 "
           + (hasGlyf ? "/FontFile2 " : "/FontFile3 ") + QByteArray::number(f.file) + ref + " >>\nendobj\n");

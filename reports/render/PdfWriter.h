@@ -1,8 +1,8 @@
 #pragma once
 // A PDF writer for reports of many thousand pages. Each page is written to the file as it
 // is finished, text goes out as one string per run of text (not one operator per glyph),
-// and the fonts are embedded whole at the end with a map back to the characters, so the
-// text can be searched and copied.
+// and the fonts are embedded at the end, cut down to the glyphs the pages use, with a map
+// back to the characters, so the text can be searched and copied.
 #include "reports/render/PageCanvas.h"
 
 #include <QByteArray>

@@ -6,17 +6,21 @@
 #include "reports/render/PageRenderer.h"
 #include "reports/render/frmReportPreview.h"
 #include "platform/MsgBox.h"
+#include "tests/reports/PdfFonts.h"
 #include "tests/reports/ReportFixture.h"
 #include "tests/support/DiskFullAt.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +200,68 @@ private slots:
             QVERIFY2(readsBack(text, name), qPrintable(name));
     }
 
+    // A one-page report saved from the preview embeds its fonts cut down to the glyphs it
+    // draws: a small file whose text still reads back, and whose glyphs are the installed
+    // fonts' own outlines under their own ids (accented letters built of other glyphs, and
+    // the missing-glyph box where no installed font has the letters), drawn by poppler
+    // without complaint.
+    void savedPdfEmbedsOnlyTheGlyphsItDraws()
+    {
+        QList<FixtureRecord> people = family();
+        people.append({{u"Name"_s, u"Åsa Ström"_s}, {u"BornPlace"_s, u"Łódź"_s}, {u"Remark"_s, u"Ελένη, naïve café"_s}});
+        people.append({{u"Name"_s, scriptNames().last()}});
+        const QString fam = program_.file(u"glyphs.mdb"_s);
+        const QString saved = program_.file(u"glyphs.pdf"_s);
+        WriteFamilyFile(fam, people);
+        commondialog_test::clear();
+        const int pages = preview(fam, u"Indlist.rpt"_s, [&](frmReportPreview& p) {
+            commondialog_test::queueFile(saved);
+            p.cmdSave->click();
+        });
+        QCOMPARE(pages, 1);
+        QVERIFY2(QFileInfo(saved).size() < 60000, qPrintable(QString::number(QFileInfo(saved).size())));
+
+        const QString text = pdfText(saved);
+        for (const QString& s : familyNames() + QStringList{u"Åsa Ström"_s, u"Łódź"_s, u"Ελένη, naïve café"_s, scriptNames().last(), u"Detailed Report of Family Members"_s})
+            QVERIFY2(readsBack(text, s), qPrintable(s));
+
+        const QStringList fonts = pdffonts::fontLines(saved);
+        QVERIFY(!fonts.isEmpty());
+        static const QRegularExpression subsetEmbeddedWithMap(QStringLiteral("^[A-Z]{6}\\+\\S+ .* yes\\s+yes\\s+yes\\s+\\d+\\s+\\d+\\s*$"));
+        for (const QString& line : fonts)
+            QVERIFY2(subsetEmbeddedWithMap.match(line).hasMatch(), qPrintable(line));
+
+        const QList<pdffonts::EmbeddedFont> embedded = pdffonts::embeddedFonts(contentOf(saved));
+        QCOMPARE(embedded.size(), fonts.size());
+        for (const pdffonts::EmbeddedFont& e : embedded) {
+            const QRawFont cut(e.program, 100);
+            QVERIFY(cut.isValid());
+            QFont want(cut.familyName());
+            want.setStyleName(cut.styleName());
+            QRawFont installed = QRawFont::fromFont(want);
+            installed.setPixelSize(100);
+            QCOMPARE(installed.familyName() + u' ' + installed.styleName(), cut.familyName() + u' ' + cut.styleName());
+            QVERIFY(!e.drawn.isEmpty());
+            for (quint32 g : e.drawn)
+                QVERIFY2(cut.pathForGlyph(g) == installed.pathForGlyph(g), qPrintable(QString::number(g)));
+            // Letters the report does not have are not in the file.
+            for (const quint32 g : installed.glyphIndexesForString(u"@Ж"_s)) {
+                QVERIFY(!e.drawn.contains(g));
+                QVERIFY(cut.pathForGlyph(g).isEmpty());
+                QVERIFY(!installed.pathForGlyph(g).isEmpty());
+            }
+        }
+
+        const pdffonts::Rendered drawn = pdffonts::renderFirstPage(saved, 50);
+        QVERIFY(!drawn.page.isNull());
+        QCOMPARE(drawn.complaints, QString());
+        int ink = 0;
+        for (int y = 0; y < drawn.page.height(); ++y)
+            for (int x = 0; x < drawn.page.width(); ++x)
+                ink += qGray(drawn.page.pixel(x, y)) < 128;
+        QVERIFY2(ink > 1000, qPrintable(QString::number(ink)));
+    }
+
     void saveAsksBeforeReplacing_data()
     {
         QTest::addColumn<QStringList>("chosen"); // the file dialog's answers in turn; empty: Cancel
@@ -284,7 +350,7 @@ private slots:
         msgbox_test::queueAnswer(MsgResult::Yes);
         bool limited = false;
         preview(family, u"Indlist.rpt"_s, [&](frmReportPreview& p) {
-            DiskFullAt full(16 * 1024);
+            DiskFullAt full(4 * 1024);
             limited = full.ok();
             p.cmdSave->click();
         });
