@@ -1,18 +1,29 @@
 // GEDCOM import and export: a generated family of 200,000 people (budget: under 2 s each),
 // its steps one by one (reading the family, writing the GEDCOM text, mapping a GEDCOM file,
 // writing the family file), the pres2020.ged sample, and the mapping of one huge family
-// and of many namesakes.
+// and of many namesakes. `lineary-cli import` itself, with its peak memory, at 200,000
+// (1,000,000 with --large), against what SQLite alone needs for the same rows and indexes.
 #include "bench/family/BenchRunner.h"
 #include "bench/family/FamilyFixture.h"
 #include "db/Database.h"
+#include "db/Schema.h"
+#include "db/sqlite/Sql.h"
+#include "db/sqlite/SqliteStore.h"
 #include "gedcom/FamilyFileWriter.h"
 #include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +127,154 @@ void BM_MapShape(benchmark::State& state, QByteArray (*make)(int), int count)
         benchmark::DoNotOptimize(gedcom::mapGedcom(bytes).rows.size());
 }
 
+// The rows of a family file as SQLite stores them: every column's bytes, or Null.
+struct StoredRows {
+    std::vector<QByteArray> cells; // ColumnCount a row
+    std::vector<char> isNull;
+    size_t count = 0;
+};
+
+StoredRows readStoredRows(const QString& family)
+{
+    StoredRows r;
+    auto db = Database::OpenReadOnly(family);
+    QStringList cols;
+    for (int i = 0; i < schema::ColumnCount; ++i)
+        cols << schema::columnName(i);
+    Statement st(sqliteHandle(*db), QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(cols.join(QLatin1Char(','))));
+    while (st.step()) {
+        for (int i = 0; i < schema::ColumnCount; ++i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
+            r.isNull.push_back(p ? 0 : 1);
+            r.cells.emplace_back(p ? QByteArray(p, sqlite3_column_bytes(st.get(), i)) : QByteArray());
+        }
+        ++r.count;
+    }
+    return r;
+}
+
+void syncFile(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// What any import of these rows must spend in SQLite: the same rows inserted into a new
+// file by one prepared statement in one transaction, with the settings of the import's
+// temporary file, the same indexes built afterwards, the file and its folder synced and
+// the file renamed into place. Seconds.
+double sqliteFloor(const StoredRows& rows, const QString& target)
+{
+    const QString tmp = target + QStringLiteral(".floor-tmp");
+    QFile::remove(tmp);
+    QFile::remove(target);
+    QElapsedTimer t;
+    t.start();
+    {
+        auto db = Database::CreateDatabase(tmp, false);
+        sqlite3* h = sqliteHandle(*db);
+        for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA cache_size=-262144",
+                                   "PRAGMA temp_store=MEMORY", "PRAGMA threads=4"})
+            execSql(h, QString::fromLatin1(pragma));
+        QStringList cols, marks;
+        for (int i = 0; i < schema::ColumnCount; ++i) {
+            cols << schema::columnName(i);
+            marks << QStringLiteral("?%1").arg(i + 1);
+        }
+        execSql(h, QStringLiteral("BEGIN"));
+        {
+            Statement insert(h, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            sqlite3_stmt* s = insert.get();
+            for (size_t r = 0; r < rows.count; ++r) {
+                for (int i = 0; i < schema::ColumnCount; ++i) {
+                    const size_t k = r * schema::ColumnCount + static_cast<size_t>(i);
+                    if (rows.isNull[k])
+                        sqlite3_bind_null(s, i + 1);
+                    else
+                        sqlite3_bind_text(s, i + 1, rows.cells[k].constData(), static_cast<int>(rows.cells[k].size()), SQLITE_STATIC);
+                }
+                sqlite3_step(s);
+                sqlite3_reset(s);
+            }
+        }
+        execSql(h, QStringLiteral("COMMIT"));
+        execSql(h, QStringLiteral("BEGIN"));
+        for (const QString& sql : schema::createIndexSql())
+            execSql(h, sql);
+        execSql(h, QStringLiteral("COMMIT"));
+        db->Close();
+    }
+    syncFile(tmp, O_RDONLY);
+    QFile::rename(tmp, target);
+    syncFile(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+    const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    QFile::remove(target);
+    return seconds;
+}
+
+// `lineary-cli import` as the user runs it, in a process of its own: seconds and the
+// process's peak resident set in MB.
+std::pair<double, double> runCliImport(const QString& gedcom, const QString& out)
+{
+    QFile::remove(out);
+    const QByteArray cli = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/lineary-cli"));
+    const QByteArray in = QFile::encodeName(gedcom), to = QFile::encodeName(out);
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        ::execl(cli.constData(), cli.constData(), "import", in.constData(), to.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {-1, -1};
+    return {seconds, static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+struct CliCase {
+    QString gedcom;
+    QString family;
+};
+
+// One iteration: the CLI import, then the SQLite floor of the rows it wrote. The time is
+// the import's; `floor_s` and `ratio` put it beside the floor of the same moment.
+void BM_CliImport(benchmark::State& state, const CliCase* c)
+{
+    const QString out = scratch(QStringLiteral("cli-import.mdb"));
+    StoredRows rows = readStoredRows(c->family);
+    double floorSum = 0, ratioSum = 0, peak = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto [seconds, rssMb] = runCliImport(c->gedcom, out);
+        if (seconds < 0) {
+            state.SkipWithError("lineary-cli import failed");
+            break;
+        }
+        const double floor = sqliteFloor(rows, scratch(QStringLiteral("floor.mdb")));
+        state.SetIterationTime(seconds);
+        floorSum += floor;
+        ratioSum += seconds / floor;
+        peak = std::max(peak, rssMb);
+        ++n;
+    }
+    QFile::remove(out);
+    if (n > 0) {
+        state.counters["floor_s"] = floorSum / n;
+        state.counters["ratio"] = ratioSum / n;
+        state.counters["peak_MB"] = peak;
+    }
+}
+
 void registerCase(const Case* c)
 {
     const std::string n = c->name.toStdString();
@@ -137,6 +296,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QDir().mkpath(BenchDir());
+    const std::vector<int> sizes = BenchSizes(&argc, argv);
+    const bool large = std::find(sizes.begin(), sizes.end(), 1000000) != sizes.end();
     std::vector<std::unique_ptr<Case>> cases;
 
     // The generated family, and the same family as GEDCOM for the import.
@@ -161,6 +322,23 @@ int main(int argc, char** argv)
 
     for (const auto& c : cases)
         registerCase(c.get());
+    std::vector<std::unique_ptr<CliCase>> cliCases;
+    for (int n : {200000, 1000000}) {
+        if (n == 1000000 && !large)
+            continue;
+        auto c = std::make_unique<CliCase>();
+        c->family = FamilyFixture(n);
+        c->gedcom = scratch(QStringLiteral("cli-%1.ged").arg(n));
+        {
+            auto db = Database::OpenDatabase(c->family);
+            gedcom::exportGedcomFile(*db, c->gedcom, gedcom::GedcomVersion::V551, true);
+        }
+        benchmark::RegisterBenchmark(("Import/cli/" + std::to_string(n)).c_str(), BM_CliImport, c.get())
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseManualTime();
+        cliCases.push_back(std::move(c));
+    }
     for (int count : {1000, 10000}) {
         benchmark::RegisterBenchmark(("Import/map/one-family/" + std::to_string(count)).c_str(), BM_MapShape, &oneFamilyOf, count)
             ->Unit(benchmark::kMillisecond);
@@ -170,5 +348,7 @@ int main(int argc, char** argv)
     const int rc = RunBenchmarks(argc, argv);
     QFile::remove(scratch(QStringLiteral("family-200000.ged")));
     QFile::remove(scratch(QStringLiteral("pres2020.mdb")));
+    for (const auto& c : cliCases)
+        QFile::remove(c->gedcom);
     return rc;
 }

@@ -137,74 +137,105 @@ FileLock checkTarget(const QString& target, bool replaceExisting)
     return lock;
 }
 
-void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, const WriteOptions& options,
-                     const GedcomProgress& progress)
+FamilyFileBuilder::FamilyFileBuilder(const QString& target, const WriteOptions& options) : target_(target),
+                                                                                           options_(options)
 {
-    FileLock targetLock;
     if (!options.targetLocked)
-        targetLock = checkTarget(target, options.replaceExisting);
-    const QString tmp = newTemporaryFile(target);
+        targetLock_ = checkTarget(target, options.replaceExisting);
+    tmp_ = newTemporaryFile(target);
+    try {
+        db_ = Database::CreateDatabase(tmp_, false);
+        db_->store().beginBulkLoad();
+        values_ = std::make_unique<NewRow>();
+    } catch (const DbError& e) {
+        db_.reset();
+        removeTemp(tmp_);
+        throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
+                              .arg(QDir::toNativeSeparators(target), e.text()));
+    } catch (...) {
+        db_.reset();
+        removeTemp(tmp_);
+        throw;
+    }
+}
+
+FamilyFileBuilder::~FamilyFileBuilder()
+{
+    if (done_)
+        return;
+    db_.reset();
+    removeTemp(tmp_);
+}
+
+void FamilyFileBuilder::add(const PersonRow& p)
+{
+    NewRow& values = *values_;
+    RowBinder row(values);
+    row.text(schema::Name, p.name);
+    row.text(schema::Sex, p.sex);
+    row.date(schema::BirthDay, p.birthDay);
+    row.text(schema::BornPlace, p.bornPlace);
+    row.date(schema::DeathDay, p.deathDay);
+    row.text(schema::DeadPlace, p.deadPlace);
+    row.text(schema::Remark, p.remark);
+    row.text(schema::Father, p.father);
+    row.text(schema::Mother, p.mother);
+    for (int k = 1; k <= schema::MaxSpouses; ++k) {
+        row.text(schema::spouseColumn(k), p.spouses[static_cast<size_t>(k - 1)]);
+        row.date(schema::marriageStartColumn(k), p.marriageStart[static_cast<size_t>(k - 1)]);
+        row.date(schema::marriageEndColumn(k), p.marriageEnd[static_cast<size_t>(k - 1)]);
+    }
+    for (size_t k = 0; k < p.children.size() && k < schema::MaxChildren; ++k)
+        row.text(schema::childColumn(static_cast<int>(k) + 1), p.children[k]);
+    for (size_t k = 0; k < p.siblings.size() && k < schema::MaxSiblings; ++k)
+        row.text(schema::siblingColumn(static_cast<int>(k) + 1), p.siblings[k]);
+    try {
+        db_->store().bulkInsert(values);
+    } catch (const DbError& e) {
+        values.clear();
+        // Which record, among thousands, the user can look at in the GEDCOM file.
+        const QString who = p.name.size() > 60 ? p.name.left(60) + QStringLiteral("...") : p.name;
+        throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
+                              .arg(QDir::toNativeSeparators(target_), QStringLiteral("the record of '%1': %2").arg(who, e.text())));
+    }
+    values.clear();
+}
+
+void FamilyFileBuilder::finish(const GedcomProgress& progress)
+{
     auto tick = [&](int percent) {
         if (progress && !progress(percent, QStringLiteral("Writing the family file")))
             throw GedcomError::cancel();
     };
     try {
-        auto db = Database::CreateDatabase(tmp, false);
-        RecordStore& store = db->store();
-        store.beginBulkLoad();
-        {
-            const size_t step = std::max<size_t>(1, rows.size() / 50);
-            NewRow values;
-            RowBinder row(values);
-            for (size_t r = 0; r < rows.size(); ++r) {
-                const PersonRow& p = rows[r];
-                row.text(schema::Name, p.name);
-                row.text(schema::Sex, p.sex);
-                row.date(schema::BirthDay, p.birthDay);
-                row.text(schema::BornPlace, p.bornPlace);
-                row.date(schema::DeathDay, p.deathDay);
-                row.text(schema::DeadPlace, p.deadPlace);
-                row.text(schema::Remark, p.remark);
-                row.text(schema::Father, p.father);
-                row.text(schema::Mother, p.mother);
-                for (int k = 1; k <= schema::MaxSpouses; ++k) {
-                    row.text(schema::spouseColumn(k), p.spouses[static_cast<size_t>(k - 1)]);
-                    row.date(schema::marriageStartColumn(k), p.marriageStart[static_cast<size_t>(k - 1)]);
-                    row.date(schema::marriageEndColumn(k), p.marriageEnd[static_cast<size_t>(k - 1)]);
-                }
-                for (size_t k = 0; k < p.children.size() && k < schema::MaxChildren; ++k)
-                    row.text(schema::childColumn(static_cast<int>(k) + 1), p.children[k]);
-                for (size_t k = 0; k < p.siblings.size() && k < schema::MaxSiblings; ++k)
-                    row.text(schema::siblingColumn(static_cast<int>(k) + 1), p.siblings[k]);
-                try {
-                    store.bulkInsert(values);
-                } catch (const DbError& e) {
-                    // Which record, among thousands, the user can look at in the GEDCOM file.
-                    const QString who = p.name.size() > 60 ? p.name.left(60) + QStringLiteral("...") : p.name;
-                    throw DbError(e.number(), QStringLiteral("the record of '%1': %2").arg(who, e.text()));
-                }
-                values.clear();
-                if (r % step == 0)
-                    tick(static_cast<int>(r * 70 / std::max<size_t>(1, rows.size())));
-            }
-        }
         tick(70);
-        store.finishBulkLoad();
+        db_->store().finishBulkLoad();
         tick(98);
-        db->Close();
-        syncPath(tmp, O_RDONLY);
-        moveIntoPlace(tmp, target, options.replaceExisting);
-        syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+        db_->Close();
+        db_.reset();
+        syncPath(tmp_, O_RDONLY);
+        moveIntoPlace(tmp_, target_, options_.replaceExisting);
+        done_ = true;
+        syncPath(QFileInfo(target_).absolutePath(), O_RDONLY | O_DIRECTORY);
         if (progress)
             progress(100, QStringLiteral("Done")); // too late to cancel: the file is in place
     } catch (const DbError& e) {
-        removeTemp(tmp);
         throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
-                              .arg(QDir::toNativeSeparators(target), e.text()));
-    } catch (...) {
-        removeTemp(tmp);
-        throw;
+                              .arg(QDir::toNativeSeparators(target_), e.text()));
     }
+}
+
+void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, const WriteOptions& options,
+                     const GedcomProgress& progress)
+{
+    FamilyFileBuilder out(target, options);
+    const size_t step = std::max<size_t>(1, rows.size() / 50);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        out.add(rows[r]);
+        if (r % step == 0 && progress && !progress(static_cast<int>(r * 70 / std::max<size_t>(1, rows.size())), QStringLiteral("Writing the family file")))
+            throw GedcomError::cancel();
+    }
+    out.finish(progress);
 }
 
 } // namespace gedcom

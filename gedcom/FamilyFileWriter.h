@@ -7,13 +7,41 @@
 #include "gedcom/GedcomProgress.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
+
+class Database;
+class NewRow;
 
 namespace gedcom {
 
 struct WriteOptions {
     bool replaceExisting = false; // otherwise an existing target is refused
     bool targetLocked = false;    // the caller holds the lock checkTarget gave it
+};
+
+// The same, a record at a time, so that a large family never has to be held whole: the
+// records are stored as they come, and finish() indexes the file and puts it in place.
+// Until then nothing exists but the temporary file, which goes with the builder when it
+// is destroyed unfinished (a failure, a cancel). Throws GedcomError.
+class FamilyFileBuilder {
+public:
+    FamilyFileBuilder(const QString& target, const WriteOptions& options);
+    ~FamilyFileBuilder();
+    FamilyFileBuilder(const FamilyFileBuilder&) = delete;
+    FamilyFileBuilder& operator=(const FamilyFileBuilder&) = delete;
+
+    void add(const PersonRow& row);
+    // `progress` gets 70..100 of the whole writing (the records are the first 70).
+    void finish(const GedcomProgress& progress = {});
+
+private:
+    QString target_, tmp_;
+    WriteOptions options_;
+    FileLock targetLock_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<NewRow> values_;
+    bool done_ = false;
 };
 
 // Throws GedcomError (also for a cancel through `progress`); nothing is left behind then.

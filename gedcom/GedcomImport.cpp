@@ -152,7 +152,8 @@ public:
             ++report_.recordsSkipped[r.tag];
     }
 
-    std::vector<PersonRow> finish();
+    // Each person's record in turn, in the file's order, to `emit` (with its index and the count).
+    void finish(const RowSink& deliver);
 
 private:
     void individual(const GedcomNode& r);
@@ -557,7 +558,7 @@ void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf
                                 .arg(firstCycle.join(QStringLiteral(", ")));
 }
 
-std::vector<PersonRow> Mapper::finish()
+void Mapper::finish(const RowSink& deliver)
 {
     indiByRef_.reserve(static_cast<qsizetype>(indis_.size()));
     famByRef_.reserve(static_cast<qsizetype>(fams_.size()));
@@ -738,10 +739,9 @@ std::vector<PersonRow> Mapper::finish()
     int ownParents = 0;
     QString firstOwnParent;
 
-    std::vector<PersonRow> rows(n);
     for (size_t i = 0; i < n; ++i) {
         Indi& p = indis_[i];
-        PersonRow& row = rows[i];
+        PersonRow row;
         const int self = static_cast<int>(i);
         row.name = p.name;
         row.sex = p.sex;
@@ -898,6 +898,7 @@ std::vector<PersonRow> Mapper::finish()
         report_.spouseLinks += spouses;
         report_.childLinks += static_cast<int>(row.children.size());
         report_.siblingLinks += static_cast<int>(row.siblings.size());
+        deliver(row, i, n);
     }
     if (ownParents > 0)
         report_.warnings << QStringLiteral("%1 person(s) are their own father or mother in the file (the first: %2); that link was left out.")
@@ -919,7 +920,6 @@ std::vector<PersonRow> Mapper::finish()
         report_.warnings << QStringLiteral("%1 pointer(s) lead to no record (the first: @%2@); those links were left out.")
                                 .arg(unresolved_)
                                 .arg(firstUnresolved_);
-    return rows;
 }
 
 // The whole file is read at once, so what may be read is bounded: a device, a pipe or a
@@ -976,11 +976,16 @@ QByteArray readGedcomFile(const QString& path)
 
 } // namespace
 
-MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
+namespace {
+
+// The mapping of bytes that are the mapping's own: they go once they are text, and the
+// text once every record has been read, so that only the people and families are held
+// while the records are made.
+ImportReport mapOwnBytes(QByteArray bytes, const RowSink& sink, const GedcomProgress& progress)
 {
-    MappedFamily out;
-    ImportReport& report = out.report;
+    ImportReport report;
     DecodedText decoded = decodeGedcomBytes(bytes);
+    bytes = QByteArray();
     report.encoding = decoded.encoding;
     report.warnings << decoded.warnings;
 
@@ -1001,6 +1006,8 @@ MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
         if (++count % 2000 == 0 && progress && !progress(reader.percentDone() * 6 / 10, QStringLiteral("Reading the GEDCOM file")))
             throw GedcomError::cancel();
     }
+    record = GedcomNode();
+    decoded.text = QString();
     if (!trailer)
         report.warnings << QStringLiteral("The file ends without its TRLR record; it may be incomplete.");
     if (reader.continuationLines() > 0)
@@ -1012,7 +1019,27 @@ MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
                                .arg(reader.firstLevelJumpLine());
     if (progress && !progress(60, QStringLiteral("Linking the family")))
         throw GedcomError::cancel();
-    out.rows = mapper.finish();
+    mapper.finish(sink);
+    return report;
+}
+
+} // namespace
+
+ImportReport mapGedcomInto(const QByteArray& bytes, const RowSink& sink, const GedcomProgress& progress)
+{
+    return mapOwnBytes(bytes, sink, progress);
+}
+
+MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
+{
+    MappedFamily out;
+    out.report = mapOwnBytes(
+        bytes, [&](const PersonRow& row, size_t index, size_t count) {
+            if (index == 0)
+                out.rows.reserve(count);
+            out.rows.push_back(row);
+        },
+        progress);
     return out;
 }
 
@@ -1024,15 +1051,30 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
                               .arg(QDir::toNativeSeparators(familyPath)));
     // Held to the end: the file to be replaced cannot be opened as a family meanwhile.
     const FileLock targetLock = checkTarget(familyPath, options.replaceExisting);
-    const QByteArray bytes = readGedcomFile(gedcomPath);
-    MappedFamily mapped = mapGedcom(bytes, progress);
-    mapped.report.source = gedcomPath;
-    mapped.report.target = familyPath;
+    // The family file is begun with the first record, when the GEDCOM file has been read
+    // and linked: a file that cannot be read or is no GEDCOM file is told of first.
+    std::optional<FamilyFileBuilder> out;
+    const WriteOptions writeOptions{options.replaceExisting, true};
+    const size_t progressStep = 50;
+    ImportReport report = mapOwnBytes(
+        readGedcomFile(gedcomPath), [&](const PersonRow& row, size_t index, size_t count) {
+            if (!out)
+                out.emplace(familyPath, writeOptions);
+            out->add(row);
+            if (progress && index % std::max<size_t>(1, count / progressStep) == 0
+                && !progress(70 + static_cast<int>(index * 70 / count) * 30 / 100, QStringLiteral("Writing the family file")))
+                throw GedcomError::cancel();
+        },
+        progress);
+    report.source = gedcomPath;
+    report.target = familyPath;
+    if (!out)
+        out.emplace(familyPath, writeOptions);
     GedcomProgress writing;
     if (progress)
         writing = [&](int percent, const QString& phase) { return progress(70 + percent * 30 / 100, phase); };
-    writeFamilyFile(mapped.rows, familyPath, WriteOptions{options.replaceExisting, true}, writing);
-    return mapped.report;
+    out->finish(writing);
+    return report;
 }
 
 } // namespace gedcom

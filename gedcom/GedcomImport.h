@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace gedcom {
@@ -33,6 +34,11 @@ struct MappedFamily {
 // The mapping alone: GEDCOM bytes to records. Throws GedcomError when the bytes are no
 // GEDCOM file, or on a cancel.
 MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress = {});
+
+// The same, each record handed to `sink` as soon as it is made (with its index among the
+// `count` people), none of them kept; the report is complete once every record is out.
+using RowSink = std::function<void(const PersonRow& row, size_t index, size_t count)>;
+ImportReport mapGedcomInto(const QByteArray& bytes, const RowSink& sink, const GedcomProgress& progress = {});
 
 // Reads `gedcomPath` and writes the new family file `familyPath` (see writeFamilyFile).
 // Only a regular file of at most MaxGedcomFileBytes is read. Throws GedcomError; on a
