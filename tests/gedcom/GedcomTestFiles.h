@@ -2,7 +2,9 @@
 // Where the GEDCOM test files are, and small helpers the GEDCOM tests share. The fixtures
 // live in the repository; the shared collection beside the clone is an extra corpus that
 // runs only when it is there.
+#include "db/Database.h"
 #include "db/Schema.h"
+#include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomImport.h"
 #include "tests/support/TestSupport.h"
 
@@ -78,6 +80,16 @@ inline QByteArray file551(const QString& records)
 inline QByteArray file70(const QString& records)
 {
     return QByteArray("\xEF\xBB\xBF") + (QStringLiteral("0 HEAD\n1 GEDC\n2 VERS 7.0\n") + records + QStringLiteral("\n0 TRLR\n")).toUtf8();
+}
+
+// The family file `mdb` exported as `ged` (replaced), and the bytes written.
+inline QByteArray exportFile(const QString& mdb, const QString& ged, gedcom::GedcomVersion v)
+{
+    QFile::remove(ged);
+    auto db = Database::OpenDatabase(mdb);
+    gedcom::exportGedcomFile(*db, ged, v, false);
+    db->Close();
+    return readAll(ged);
 }
 
 // A stored value as the tests compare it: the text, or "<null>".

@@ -21,15 +21,6 @@ Q_DECLARE_METATYPE(gedcom::GedcomVersion)
 
 namespace {
 
-QByteArray exportFile(const QString& mdb, const QString& ged, GedcomVersion v)
-{
-    QFile::remove(ged);
-    auto db = Database::OpenDatabase(mdb);
-    gedcom::exportGedcomFile(*db, ged, v, false);
-    db->Close();
-    return readAll(ged);
-}
-
 void compareFamilies(const QString& before, const QString& after)
 {
     const QStringList names = ReadNames(before);

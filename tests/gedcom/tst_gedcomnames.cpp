@@ -21,15 +21,6 @@ namespace {
 
 const QString Label = QStringLiteral("GEDCOM name: ");
 
-QByteArray exportFile(const QString& mdb, const QString& ged, GedcomVersion v)
-{
-    QFile::remove(ged);
-    auto db = Database::OpenDatabase(mdb);
-    gedcom::exportGedcomFile(*db, ged, v, false);
-    db->Close();
-    return readAll(ged);
-}
-
 // The value of each INDI record's first NAME line, in the file's order; "" for none.
 QStringList nameValues(const QByteArray& ged)
 {
