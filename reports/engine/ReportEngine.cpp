@@ -4,6 +4,7 @@
 #include "reports/engine/ReportError.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -135,7 +136,14 @@ int ReportEngine::produce()
     order << layout.order;
 
     ReportSource source(dataFiles_.value(0));
-    const std::vector<qint64> records = source.select(formula, order);
+    const auto ended = qScopeGuard([this] {
+        if (renderer_)
+            renderer_->runEnded();
+    });
+    const ReportProgress progress = [this](ReportPhase phase, qsizetype done, qsizetype total) {
+        return !renderer_ || renderer_->progress(phase, done, total);
+    };
+    const std::vector<qint64>& records = source.select(formula, order, progress);
     if (!renderer_)
         throw ReportError(QStringLiteral("This program cannot show or print reports."));
     const ReportRun run{layout, source, records, QFileInfo(source.path()).fileName(), QDate::currentDate(), destination, output};

@@ -3,6 +3,7 @@
 // produces the report. It reads the data file itself, selects and orders the records by
 // the formula and the sort fields, and hands the run to its renderer, which lays the
 // pages out and sends them to the destination.
+#include "reports/engine/ReportProgress.h"
 #include "reports/engine/ReportSource.h"
 #include "reports/engine/ReportTemplate.h"
 
@@ -28,8 +29,14 @@ struct ReportRun {
 class ReportRenderer {
 public:
     virtual ~ReportRenderer() = default;
-    // Produces the pages; returns how many. Throws ReportError on failure.
+    // How far a run has got, from the reading of the family on (see ReportProgress.h);
+    // false stops it. The renderer's own steps (laying out, writing, printing) come here too.
+    virtual bool progress(ReportPhase, qsizetype, qsizetype) { return true; }
+    // Produces the pages; returns how many. Throws ReportError on failure, and
+    // ReportError::cancelled() when progress() said stop.
     virtual int render(const ReportRun& run) = 0;
+    // The run is over, done or not: whatever shows its progress goes away.
+    virtual void runEnded() {}
 };
 
 class ReportEngine {

@@ -9,6 +9,16 @@ public:
                                                 text_(text) {}
     const QString& text() const { return text_; }
 
+    // The user stopped the report before it was done; `text` says what was left undone.
+    static ReportError cancelled(const QString& text = QStringLiteral("The report was cancelled."))
+    {
+        ReportError e(text);
+        e.cancelled_ = true;
+        return e;
+    }
+    bool isCancelled() const { return cancelled_; }
+
 private:
     QString text_;
+    bool cancelled_ = false;
 };

@@ -5,12 +5,15 @@
 #include "db/RecordStore.h"
 #include "db/Schema.h"
 #include "reports/engine/ReportError.h"
+#include "reports/engine/ReportProgress.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QLocale>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -22,17 +25,54 @@ QVariant cellValue(const StoredRow& row, int i)
     return row.text(i);
 }
 
-// One record's sort values: for a text key a collation key, for the others a number.
-struct KeyValue {
-    bool present = false;
-    qint64 number = 0;
-    std::optional<QCollatorSortKey> text;
+// A missing date key.
+constexpr qint64 kNoNumber = std::numeric_limits<qint64>::min();
+
+// The characters of the chosen records' text keys, in blocks that are never moved, so that
+// a key is a view into them. A name costs its own characters and a view; a collation key
+// object per record and key took some hundreds of bytes (400 MB for a million people).
+class TextStore {
+public:
+    QStringView add(QStringView s)
+    {
+        if (used_ + s.size() > capacity_) {
+            capacity_ = std::max<qsizetype>(kBlock, s.size());
+            blocks_.emplace_back(new char16_t[static_cast<size_t>(capacity_)]);
+            used_ = 0;
+        }
+        char16_t* at = blocks_.back().get() + used_;
+        std::copy(s.utf16(), s.utf16() + s.size(), at);
+        used_ += s.size();
+        return QStringView(at, s.size());
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 20;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    qsizetype used_ = 0, capacity_ = 0;
 };
 
-struct Row {
-    qint64 id;
-    std::vector<KeyValue> keys;
+// One sort key's values for every chosen record, by the record's place in the file's order:
+// a text (null when missing) for a text key, a number (kNoNumber when missing) for a date.
+struct KeyColumn {
+    SortKey key;
+    bool isDate;
+    std::vector<QStringView> texts;
+    std::vector<qint64> numbers;
 };
+
+// A key that only repeats an earlier one (the template's order after the same sort field)
+// can never decide between two records the earlier one found equal.
+QList<SortKey> withoutRepeats(const QList<SortKey>& order)
+{
+    QList<SortKey> out;
+    for (const SortKey& k : order) {
+        const bool repeat = std::any_of(out.cbegin(), out.cend(), [&](const SortKey& o) { return o.column == k.column && o.part == k.part; });
+        if (!repeat)
+            out << k;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -82,8 +122,11 @@ QLocale nameCollation()
 
 } // namespace
 
-std::vector<qint64> ReportSource::select(const Formula& formula, const QList<SortKey>& order)
+const std::vector<qint64>& ReportSource::select(const Formula& formula, const QList<SortKey>& order, const ReportProgress& progress)
 {
+    selected_.clear();
+    batchFrom_ = -1;
+    batch_.clear();
     QList<int> cols = formula.columns();
     for (const SortKey& k : order)
         if (!cols.contains(k.column))
@@ -91,93 +134,105 @@ std::vector<qint64> ReportSource::select(const Formula& formula, const QList<Sor
     QCollator collator(nameCollation());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
-    std::vector<Row> rows;
+    std::vector<KeyColumn> keys;
+    for (const SortKey& k : withoutRepeats(order))
+        keys.push_back(KeyColumn{k, schema::isDateColumn(k.column), {}, {}});
+    TextStore texts;
+    std::vector<qint64> ids;
+    qsizetype total = 0;
+    try {
+        total = progress ? store_->recordCount() : 0;
+    } catch (const DbError& e) {
+        cannotRead(e.text());
+    }
+    qsizetype read = 0;
     ReportRecord rec;
     auto visit = [&](const StoredRow& stored) {
+        if (++read % 64 == 0)
+            ReportStep(progress, ReportPhase::Reading, read, total);
         for (int i = 0; i < cols.size(); ++i)
             rec[static_cast<size_t>(cols[i])] = cellValue(stored, i);
         if (!formula.holds(rec))
             return;
-        Row row{stored.id, {}};
-        row.keys.resize(static_cast<size_t>(order.size()));
-        for (int k = 0; k < order.size(); ++k) {
-            const SortKey& key = order[k];
-            const QVariant& v = rec[static_cast<size_t>(key.column)];
-            KeyValue& kv = row.keys[static_cast<size_t>(k)];
-            if (schema::isDateColumn(key.column)) {
-                if (const auto d = datetest::fromValue(v)) {
-                    kv.present = true;
-                    kv.number = key.part == SortKey::Month  ? d->month()
-                                : key.part == SortKey::Day  ? d->day()
-                                : key.part == SortKey::Year ? d->year()
-                                                            : d->toJulianDay();
-                }
-            } else if (!v.isNull()) {
-                const QString s = v.toString().trimmed();
-                if (!s.isEmpty()) {
-                    kv.present = true;
-                    kv.text = collator.sortKey(s);
-                }
+        ids.push_back(stored.id);
+        for (KeyColumn& k : keys) {
+            const QVariant& v = rec[static_cast<size_t>(k.key.column)];
+            if (k.isDate) {
+                const auto d = datetest::fromValue(v);
+                k.numbers.push_back(!d                             ? kNoNumber
+                                    : k.key.part == SortKey::Month ? d->month()
+                                    : k.key.part == SortKey::Day   ? d->day()
+                                    : k.key.part == SortKey::Year  ? d->year()
+                                                                   : d->toJulianDay());
+            } else {
+                const QString s = v.isNull() ? QString() : v.toString().trimmed();
+                k.texts.push_back(s.isEmpty() ? QStringView() : texts.add(s));
             }
         }
-        rows.push_back(std::move(row));
     };
     try {
         store_->scan(cols, visit);
     } catch (const DbError& e) {
         cannotRead(e.text());
     }
+    ReportStep(progress, ReportPhase::Reading, read, read);
 
-    if (!order.isEmpty()) {
-        std::stable_sort(rows.begin(), rows.end(), [&order](const Row& a, const Row& b) {
-            for (size_t k = 0; k < a.keys.size(); ++k) {
-                const KeyValue& x = a.keys[k];
-                const KeyValue& y = b.keys[k];
-                if (x.present != y.present)
-                    return x.present; // missing values last, whatever the direction
-                if (!x.present)
-                    continue;
-                int c = x.text ? x.text->compare(*y.text) : (x.number < y.number ? -1 : (x.number > y.number ? 1 : 0));
-                if (order[static_cast<qsizetype>(k)].descending)
+    // The places of the chosen records, ordered by the keys and then by their place, which
+    // keeps records equal on every key in the order they were stored.
+    std::vector<quint32> places(ids.size());
+    std::iota(places.begin(), places.end(), 0u);
+    if (!keys.empty()) {
+        ReportStep(progress, ReportPhase::Sorting, 0, 0);
+        quint32 comparisons = 0;
+        std::sort(places.begin(), places.end(), [&](quint32 a, quint32 b) {
+            if ((++comparisons & 0x3fff) == 0)
+                ReportStep(progress, ReportPhase::Sorting, 0, 0);
+            for (const KeyColumn& k : keys) {
+                int c = 0;
+                if (k.isDate) {
+                    const qint64 x = k.numbers[a], y = k.numbers[b];
+                    if ((x == kNoNumber) != (y == kNoNumber))
+                        return x != kNoNumber; // missing values last, whatever the direction
+                    c = x < y ? -1 : (x > y ? 1 : 0);
+                } else {
+                    const QStringView x = k.texts[a], y = k.texts[b];
+                    if (x.isNull() != y.isNull())
+                        return !x.isNull();
+                    if (!x.isNull())
+                        c = collator.compare(x, y);
+                }
+                if (k.key.descending)
                     c = -c;
                 if (c != 0)
                     return c < 0;
             }
-            return false;
+            return a < b;
         });
     }
-    std::vector<qint64> ids;
-    ids.reserve(rows.size());
-    for (const Row& r : rows)
-        ids.push_back(r.id);
-    selected_ = ids;
-    placeOf_.clear();
-    placeOf_.reserve(static_cast<qsizetype>(ids.size()));
-    for (size_t i = 0; i < ids.size(); ++i)
-        placeOf_.insert(ids[i], static_cast<qsizetype>(i));
-    batchFrom_ = -1;
-    batch_.clear();
-    return ids;
+    selected_.reserve(ids.size());
+    for (quint32 p : places)
+        selected_.push_back(ids[p]);
+    return selected_;
+}
+
+ReportRecord ReportSource::fetchAt(qsizetype place)
+{
+    if (place < batchFrom_ || place >= batchFrom_ + static_cast<qsizetype>(batch_.size())) {
+        // The pages ask for the records in their order: the next ones come in the same read.
+        const qsizetype end = std::min(place + kBatch, static_cast<qsizetype>(selected_.size()));
+        const std::vector<qint64> ids(selected_.begin() + place, selected_.begin() + end);
+        batch_.assign(ids.size(), ReportRecord{});
+        batchFrom_ = place;
+        readBatch(ids, [&](qsizetype k, ReportRecord&& r) { batch_[static_cast<size_t>(k)] = std::move(r); });
+    }
+    return batch_[static_cast<size_t>(place - batchFrom_)];
 }
 
 ReportRecord ReportSource::fetch(qint64 id)
 {
-    const auto at = placeOf_.constFind(id);
-    if (at == placeOf_.cend()) {
-        ReportRecord rec;
-        readBatch({id}, [&](qsizetype, ReportRecord&& r) { rec = std::move(r); });
-        return rec;
-    }
-    const qsizetype i = *at;
-    if (i < batchFrom_ || i >= batchFrom_ + static_cast<qsizetype>(batch_.size())) {
-        // The pages ask for the records in their order: the next ones come in the same read.
-        const qsizetype end = std::min(i + kBatch, static_cast<qsizetype>(selected_.size()));
-        const std::vector<qint64> ids(selected_.begin() + i, selected_.begin() + end);
-        batch_.assign(ids.size(), ReportRecord{});
-        batchFrom_ = i;
-        readBatch(ids, [&](qsizetype k, ReportRecord&& r) { batch_[static_cast<size_t>(k)] = std::move(r); });
-    }
-    return batch_[static_cast<size_t>(i - batchFrom_)];
+    ReportRecord rec;
+    readBatch({id}, [&](qsizetype, ReportRecord&& r) { rec = std::move(r); });
+    return rec;
 }
 
 void ReportSource::readBatch(const std::vector<qint64>& ids, const std::function<void(qsizetype, ReportRecord&&)>& take)

@@ -167,21 +167,20 @@ const std::vector<ReportLayout::Line>& ReportLayout::blockAt(qsizetype index)
 {
     if (index != keptIndex_) {
         keptIndex_ = -1;
-        kept_ = block(run_.source.fetch(run_.records[static_cast<size_t>(index)]));
+        kept_ = block(run_.source.fetchAt(index));
         keptIndex_ = index;
     }
     return kept_;
 }
 
-void ReportLayout::measure(const std::function<void(qsizetype, qsizetype)>& progress)
+void ReportLayout::measure(const ReportProgress& progress)
 {
     starts_.clear();
     starts_.push_back({0, 0});
     qreal y = bodyTop_;
     const qsizetype n = static_cast<qsizetype>(run_.records.size());
     for (qsizetype i = 0; i < n; ++i) {
-        if (progress && i % 500 == 0)
-            progress(i, n);
+        ReportStep(progress, ReportPhase::LayingOut, i, n);
         const int lines = static_cast<int>(blockAt(i).size());
         const qreal h = lines * line_;
         const bool pageEmpty = starts_.back().record == i && starts_.back().line == 0;
@@ -199,8 +198,7 @@ void ReportLayout::measure(const std::function<void(qsizetype, qsizetype)>& prog
         }
         y += blockGap_;
     }
-    if (progress)
-        progress(n, n);
+    ReportStep(progress, ReportPhase::LayingOut, n, n);
 }
 
 void ReportLayout::drawLine(PageCanvas& c, const Line& line, qreal top)

@@ -3,6 +3,7 @@
 // measures, fixing where each page starts (so that every page can say "page n of m"),
 // and a page is painted by fetching and setting just its own records again.
 #include "reports/engine/ReportEngine.h"
+#include "reports/engine/ReportProgress.h"
 #include "reports/render/TextMeasure.h"
 
 #include <QPageLayout>
@@ -18,8 +19,9 @@ class ReportLayout {
 public:
     explicit ReportLayout(const ReportRun& run);
 
-    // The first pass. `progress(done, total)` is called now and then.
-    void measure(const std::function<void(qsizetype, qsizetype)>& progress = {});
+    // The first pass, telling `progress` how far it got (ReportPhase::LayingOut); throws
+    // ReportError::cancelled() when it says stop.
+    void measure(const ReportProgress& progress = {});
     int pageCount() const { return static_cast<int>(starts_.size()); }
 
     QPageSize pageSize() const;

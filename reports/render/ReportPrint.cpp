@@ -3,6 +3,7 @@
 #include "reports/engine/ReportError.h"
 #include "reports/render/ReportLayout.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -11,14 +12,13 @@
 // painting library the command line links.
 namespace {
 
-void paintAll(ReportLayout& layout, QPagedPaintDevice& device, QPainter& p, int from, int to, const PageProgress& progress)
+void paintAll(ReportLayout& layout, QPagedPaintDevice& device, QPainter& p, int from, int to, const ReportProgress& progress)
 {
     const qreal scale = device.logicalDpiY() / 72.0;
     for (int i = from; i <= to; ++i) {
+        ReportStep(progress, ReportPhase::Printing, i - from, to - from + 1);
         if (i > from)
             device.newPage();
-        if (progress)
-            progress(i - from, to - from + 1);
         p.save();
         p.scale(scale, scale);
         layout.paintPage(p, i);
@@ -28,7 +28,7 @@ void paintAll(ReportLayout& layout, QPagedPaintDevice& device, QPainter& p, int 
 
 } // namespace
 
-void PrintReport(ReportLayout& layout, QPrinter& printer, int from, int to, const PageProgress& progress)
+void PrintReport(ReportLayout& layout, QPrinter& printer, int from, int to, const ReportProgress& progress)
 {
     const int last = layout.pageCount();
     const int first = from <= 0 ? 1 : std::min(from, last);
@@ -38,6 +38,16 @@ void PrintReport(ReportLayout& layout, QPrinter& printer, int from, int to, cons
     QPainter p;
     if (!p.begin(&printer))
         throw ReportError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer.printerName()));
-    paintAll(layout, printer, p, first - 1, end - 1, progress);
+    try {
+        paintAll(layout, printer, p, first - 1, end - 1, progress);
+    } catch (...) {
+        // Withdrawn where the printer can withdraw a job; otherwise it ends after the pages
+        // sent, never in the middle of one. A print to a file leaves no file.
+        if (!printer.abort())
+            p.end();
+        if (!printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
+        throw;
+    }
     p.end();
 }

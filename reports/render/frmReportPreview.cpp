@@ -6,6 +6,7 @@
 #include "reports/engine/ReportError.h"
 #include "reports/render/ReportLayout.h"
 #include "reports/render/ReportOutput.h"
+#include "reports/render/ReportProgressWindow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -251,9 +252,10 @@ void frmReportPreview::cmdPrint_Click()
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        PrintReport(layout_, printer, printer.fromPage(), printer.toPage());
+        ReportProgressWindow progress(this);
+        PrintReport(layout_, printer, printer.fromPage(), printer.toPage(), progress.callback());
     } catch (const ReportError& e) {
-        MsgBox(e.text(), MsgButtons::OK, MsgIcon::None, QString(), 1, this);
+        MsgBox(e.isCancelled() ? QStringLiteral("Printing was cancelled.") : e.text(), MsgButtons::OK, MsgIcon::None, QString(), 1, this);
     }
 }
 
@@ -278,8 +280,10 @@ void frmReportPreview::cmdSave_Click()
         saveDialog.FileName = previous;
     }
     try {
-        SaveReportPdf(layout_, target, title_);
+        ReportProgressWindow progress(this);
+        SaveReportPdf(layout_, target, title_, progress.callback());
     } catch (const ReportError& e) {
-        MsgBox(e.text(), MsgButtons::OK, MsgIcon::None, QString(), 1, this);
+        MsgBox(e.isCancelled() ? QStringLiteral("Saving was cancelled; no file was written.") : e.text(), MsgButtons::OK, MsgIcon::None,
+               QString(), 1, this);
     }
 }

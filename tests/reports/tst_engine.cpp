@@ -311,7 +311,10 @@ private slots:
             {
                 ReportLayout layout(run);
                 layout.measure();
-                SaveReportPdf(layout, run.outputFile, run.layout.title, [this](int, int) { midway(); });
+                SaveReportPdf(layout, run.outputFile, run.layout.title, [this](ReportPhase, qsizetype, qsizetype) {
+                    midway();
+                    return true;
+                });
                 return layout.pageCount();
             }
         };
