@@ -4,6 +4,7 @@
 #include "gedcom/GedcomDate.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/GedcomEvents.h"
+#include "gedcom/GedcomInput.h"
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
 #include "gedcom/GedcomName.h"
@@ -152,8 +153,36 @@ public:
             ++report_.recordsSkipped[r.tag];
     }
 
-    // Each person's record in turn, in the file's order, to `emit` (with its index and the count).
-    void finish(const RowSink& deliver);
+    // Each person's record in turn, in the file's order, to `deliver` (with its index and
+    // the count). With `details`, every person's details were left out by dropLastDetails and
+    // `details` brings them back for the time the record is made.
+    void finish(const RowSink& deliver, const std::function<void(Indi&)>& details = {});
+
+    // What a person's record needs of the person alone (places, notes, remark lines) is
+    // most of the memory a person takes; linking and naming the family need none of it.
+    void dropLastDetails()
+    {
+        if (!indis_.empty())
+            dropDetails(indis_.back());
+    }
+    static void dropDetails(Indi& p)
+    {
+        p.bornPlace = QString();
+        p.deadPlace = QString();
+        p.notes = {};
+        p.lines = {};
+    }
+    // The details of the person of the INDI record `r`, mapped again, into `into`.
+    void detailsOf(const GedcomNode& r, Indi& into)
+    {
+        individual(r);
+        Indi& p = indis_.back();
+        into.bornPlace = std::move(p.bornPlace);
+        into.deadPlace = std::move(p.deadPlace);
+        into.notes = std::move(p.notes);
+        into.lines = std::move(p.lines);
+        indis_.pop_back();
+    }
 
 private:
     void individual(const GedcomNode& r);
@@ -558,7 +587,7 @@ void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf
                                 .arg(firstCycle.join(QStringLiteral(", ")));
 }
 
-void Mapper::finish(const RowSink& deliver)
+void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& details)
 {
     indiByRef_.reserve(static_cast<qsizetype>(indis_.size()));
     famByRef_.reserve(static_cast<qsizetype>(fams_.size()));
@@ -741,6 +770,8 @@ void Mapper::finish(const RowSink& deliver)
 
     for (size_t i = 0; i < n; ++i) {
         Indi& p = indis_[i];
+        if (details)
+            details(p);
         PersonRow row;
         const int self = static_cast<int>(i);
         row.name = p.name;
@@ -899,6 +930,8 @@ void Mapper::finish(const RowSink& deliver)
         report_.childLinks += static_cast<int>(row.children.size());
         report_.siblingLinks += static_cast<int>(row.siblings.size());
         deliver(row, i, n);
+        if (details)
+            dropDetails(p);
     }
     if (ownParents > 0)
         report_.warnings << QStringLiteral("%1 person(s) are their own father or mother in the file (the first: %2); that link was left out.")
@@ -922,74 +955,17 @@ void Mapper::finish(const RowSink& deliver)
                                 .arg(firstUnresolved_);
 }
 
-// The whole file is read at once, so what may be read is bounded: a device, a pipe or a
-// file without end would fill the memory until the process aborts.
-QByteArray readGedcomFile(const QString& path)
-{
-    const QString shown = QDir::toNativeSeparators(path);
-    auto unreadable = [&](int err) {
-        return GedcomError(QStringLiteral("The GEDCOM file '%1' cannot be read: %2.").arg(shown, QString::fromLocal8Bit(strerror(err))));
-    };
-    // Without O_NONBLOCK, opening a pipe would wait for a writer before it could be refused.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw unreadable(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw unreadable(errno);
-    if (S_ISDIR(st.st_mode))
-        throw GedcomError(QStringLiteral("'%1' is a folder, not a GEDCOM file.").arg(shown));
-    if (!S_ISREG(st.st_mode))
-        throw GedcomError(QStringLiteral("'%1' is a device or a pipe, not a GEDCOM file.").arg(shown));
-    const auto tooLarge = [&] {
-        return GedcomError(QStringLiteral("The GEDCOM file '%1' is larger than %2 MB, more than can be imported.")
-                               .arg(shown)
-                               .arg(MaxGedcomFileBytes / (1024 * 1024)));
-    };
-    if (st.st_size > MaxGedcomFileBytes)
-        throw tooLarge();
-    // The file may still grow while it is read: never more than the bound and one byte.
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(st.st_size) + 1);
-    for (;;) {
-        const qsizetype have = bytes.size();
-        const qsizetype chunk = static_cast<qsizetype>(std::min<qint64>(1 << 20, MaxGedcomFileBytes + 1 - have));
-        if (chunk <= 0)
-            throw tooLarge();
-        bytes.resize(have + chunk);
-        const ssize_t got = ::read(fd, bytes.data() + have, static_cast<size_t>(chunk));
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(have);
-            continue;
-        }
-        if (got < 0)
-            throw unreadable(errno);
-        bytes.resize(have + got);
-        if (got == 0)
-            return bytes;
-    }
-}
-
 } // namespace
 
 namespace {
 
-// The mapping of bytes that are the mapping's own: they go once they are text, and the
-// text once every record has been read, so that only the people and families are held
-// while the records are made.
-ImportReport mapOwnBytes(QByteArray bytes, const RowSink& sink, const GedcomProgress& progress)
+// Two readings of the file, so that a large family is never held whole: the first maps
+// every record but keeps of each person only what links and names the family, the second
+// maps each person again while that person's record is made and stored.
+ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgress& progress)
 {
     ImportReport report;
-    DecodedText decoded = decodeGedcomBytes(bytes);
-    bytes = QByteArray();
-    report.encoding = decoded.encoding;
-    report.warnings << decoded.warnings;
-
-    GedcomReader reader(decoded.text);
+    GedcomReader reader([&input](QString& piece) { return input.next(piece); });
     GedcomNode record;
     Mapper mapper(report);
     if (!reader.readRecord(record) || record.tag != QLatin1String("HEAD"))
@@ -1003,11 +979,16 @@ ImportReport mapOwnBytes(QByteArray bytes, const RowSink& sink, const GedcomProg
             break;
         }
         mapper.record(record);
-        if (++count % 2000 == 0 && progress && !progress(reader.percentDone() * 6 / 10, QStringLiteral("Reading the GEDCOM file")))
+        mapper.dropLastDetails();
+        if (++count % 2000 == 0 && progress
+            && !progress(input.percentDone(reader.percentDone()) * 6 / 10, QStringLiteral("Reading the GEDCOM file")))
             throw GedcomError::cancel();
     }
-    record = GedcomNode();
-    decoded.text = QString();
+    // What the bytes are is known only at their end, behind the trailer too.
+    for (QString rest; input.next(rest);) {
+    }
+    report.encoding = input.encoding();
+    report.warnings = input.warnings() + report.warnings;
     if (!trailer)
         report.warnings << QStringLiteral("The file ends without its TRLR record; it may be incomplete.");
     if (reader.continuationLines() > 0)
@@ -1019,21 +1000,49 @@ ImportReport mapOwnBytes(QByteArray bytes, const RowSink& sink, const GedcomProg
                                .arg(reader.firstLevelJumpLine());
     if (progress && !progress(60, QStringLiteral("Linking the family")))
         throw GedcomError::cancel();
-    mapper.finish(sink);
+
+    input.rewind();
+    GedcomReader again([&input](QString& piece) { return input.next(piece); });
+    ImportReport counted; // the first reading counted everything already
+    Mapper details(counted);
+    mapper.finish(sink, [&](Indi& p) {
+        // The people come in the file's order: the next INDI record is the next person's.
+        while (again.readRecord(record))
+            if (record.tag == QLatin1String("INDI")) {
+                details.detailsOf(record, p);
+                return;
+            }
+        input.throwChanged();
+    });
+    // The bytes read again must have been the same.
+    for (QString rest; input.next(rest);) {
+    }
     return report;
+}
+
+ImportReport mapInput(GedcomInput& input, const RowSink& sink, const GedcomProgress& progress)
+{
+    for (;;) {
+        try {
+            return mapTwice(input, sink, progress);
+        } catch (const GedcomInput::Restart&) {
+            input.rewind(); // the whole file's text now, from the beginning
+        }
+    }
 }
 
 } // namespace
 
 ImportReport mapGedcomInto(const QByteArray& bytes, const RowSink& sink, const GedcomProgress& progress)
 {
-    return mapOwnBytes(bytes, sink, progress);
+    GedcomInput input(bytes);
+    return mapInput(input, sink, progress);
 }
 
 MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
 {
     MappedFamily out;
-    out.report = mapOwnBytes(
+    out.report = mapGedcomInto(
         bytes, [&](const PersonRow& row, size_t index, size_t count) {
             if (index == 0)
                 out.rows.reserve(count);
@@ -1056,8 +1065,9 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
     std::optional<FamilyFileBuilder> out;
     const WriteOptions writeOptions{options.replaceExisting, true};
     const size_t progressStep = 50;
-    ImportReport report = mapOwnBytes(
-        readGedcomFile(gedcomPath), [&](const PersonRow& row, size_t index, size_t count) {
+    GedcomInput input(gedcomPath);
+    ImportReport report = mapInput(
+        input, [&](const PersonRow& row, size_t index, size_t count) {
             if (!out)
                 out.emplace(familyPath, writeOptions);
             out->add(row);

@@ -34,6 +34,8 @@ QString GedcomNode::pointer() const
 
 GedcomReader::GedcomReader(const QString& text) : text_(text) {}
 
+GedcomReader::GedcomReader(std::function<bool(QString&)> next) : nextPiece_(std::move(next)) {}
+
 int GedcomReader::percentDone() const
 {
     return text_.isEmpty() ? 100 : static_cast<int>(pos_ * 100 / text_.size());
@@ -63,9 +65,18 @@ QString GedcomReader::intern(QStringView tag)
 
 bool GedcomReader::nextLine(Line& l)
 {
-    const qsizetype n = text_.size();
+    qsizetype n = text_.size();
     const QChar* s = text_.constData();
-    while (pos_ < n) {
+    for (;;) {
+        if (pos_ >= n) {
+            // The line handed out last points into the piece: it is used before the next call.
+            if (!nextPiece_ || !nextPiece_(text_))
+                return false;
+            pos_ = 0;
+            n = text_.size();
+            s = text_.constData();
+            continue;
+        }
         qsizetype start = pos_;
         qsizetype end = start;
         while (end < n && s[end] != QLatin1Char('\n') && s[end] != QLatin1Char('\r'))
@@ -127,7 +138,6 @@ bool GedcomReader::nextLine(Line& l)
         l.level = level;
         return true;
     }
-    return false;
 }
 
 QString GedcomReader::unescape(QStringView v) const

@@ -6,6 +6,7 @@
 // undone by the rule of the file's version (everywhere in 5.5.x, only in front in 7.0).
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 namespace gedcom {
@@ -30,8 +31,10 @@ inline constexpr qsizetype MaxGedcomLineLength = qsizetype(1) << 20;
 
 class GedcomReader {
 public:
-    // The text must outlive the reader.
     explicit GedcomReader(const QString& text);
+    // Text that comes in pieces, each ending at a line end: `next` gives the next piece,
+    // false at the end.
+    explicit GedcomReader(std::function<bool(QString&)> next);
 
     // The next level-0 record with everything under it; false at the end. Throws
     // GedcomError at a line longer than MaxGedcomLineLength.
@@ -58,7 +61,8 @@ private:
     QString unescape(QStringView value) const;
     static QString intern(QStringView tag);
 
-    const QString& text_;
+    QString text_;
+    std::function<bool(QString&)> nextPiece_;
     qsizetype pos_ = 0;
     int lineNo_ = 0;
     Line pending_;

@@ -3,6 +3,7 @@
 // names, the report, files and values too large to take, and the safe writing of the file.
 #include "db/Database.h"
 #include "gedcom/GedcomError.h"
+#include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomImport.h"
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
@@ -655,6 +656,96 @@ private slots:
             QFAIL(qPrintable(e.text()));
         }
         QCOMPARE(ReadRecord(mdb, QStringLiteral("Ann Berg")).value(schema::Remark).toString().size(), within);
+    }
+
+    void largeFilesReadInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<QByteArray>("bom");
+        QTest::addColumn<QByteArray>("charset");
+        QTest::addColumn<QByteArray>("lastNote");
+        QTest::newRow("LF") << QByteArray("\n") << QByteArray() << QByteArray("UTF-8") << QByteArray("Müller");
+        QTest::newRow("CR LF, byte order mark") << QByteArray("\r\n") << QByteArray("\xEF\xBB\xBF") << QByteArray("UTF-8") << QByteArray("Øyvind");
+        QTest::newRow("LF CR") << QByteArray("\n\r") << QByteArray() << QByteArray("UTF-8") << QByteArray("Νικόλαος");
+        QTest::newRow("CR") << QByteArray("\r") << QByteArray() << QByteArray("UTF-8") << QByteArray("Дмитрий");
+        QTest::newRow("ASCII") << QByteArray("\n") << QByteArray() << QByteArray("ASCII") << QByteArray("plain");
+        // Only the last bytes are no UTF-8: the whole file is read as ANSI after all.
+        QTest::newRow("ANSI at the end") << QByteArray("\n") << QByteArray() << QByteArray("ANSI") << QByteArray("Caf\xE9");
+        QTest::newRow("said UTF-8, ANSI at the end") << QByteArray("\r\n") << QByteArray() << QByteArray("UTF-8") << QByteArray("Caf\xE9");
+    }
+
+    // A file of megabytes is read a piece at a time, twice; the family and the report are
+    // those of the same bytes read whole, wherever the pieces end and whatever the bytes
+    // turn out to be at the end.
+    void largeFilesReadInPieces()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(QByteArray, bom);
+        QFETCH(QByteArray, charset);
+        QFETCH(QByteArray, lastNote);
+        QByteArray f = bom + "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR " + charset + "\n1 NOTE P\n";
+        const int people = 48000;
+        for (int k = 1; k <= people; ++k) {
+            const QByteArray n = QByteArray::number(k);
+            f += "0 @I" + n + "@ INDI\n1 NAME Given" + n + " /Family" + QByteArray::number(k / 3) + "/\n1 BIRT\n2 DATE ABT " + QByteArray::number(1700 + k % 300)
+                 + "\n2 PLAC Town " + n + "\n1 NOTE A note that is long enough to make the file large, number " + n + ",\n2 CONT and a second line.\n";
+            f += (k % 3 == 0 ? "1 FAMS @F" : "1 FAMC @F") + QByteArray::number(k / 3) + "@\n";
+        }
+        for (int k = 0; k <= people / 3; ++k)
+            f += "0 @F" + QByteArray::number(k) + "@ FAM\n1 HUSB @I" + QByteArray::number(3 * k) + "@\n1 CHIL @I" + QByteArray::number(3 * k + 1) + "@\n1 CHIL @I"
+                 + QByteArray::number(3 * k + 2) + "@\n";
+        // A level jump at the end: its line number counts every line end before it.
+        f += "0 @I0@ INDI\n1 NAME Last /One/\n1 BIRT\n3 DATE 1800\n1 NOTE " + lastNote + "\n0 TRLR\n";
+        f.replace("\n", lineEnd);
+        // The first piece ends where the first 4 MB do: a line end right there, split
+        // between two pieces, must still count as one.
+        const qsizetype block = qsizetype(4) << 20, at = block - lineEnd.size();
+        f.replace(f.indexOf("1 NOTE P"), 8, "1 NOTE P" + QByteArray(at - f.lastIndexOf(lineEnd, at), 'x'));
+        QCOMPARE(f.mid(at, lineEnd.size()), lineEnd);
+        QVERIFY(f.size() > 2 * block);
+
+        QTemporaryDir d;
+        const QString ged = d.filePath(QStringLiteral("big.ged")), mdb = d.filePath(QStringLiteral("big.mdb"));
+        writeAll(ged, f);
+        const gedcom::ImportReport report = gedcom::importGedcomFile(ged, mdb);
+        gedcom::MappedFamily whole = gedcom::mapGedcom(f);
+        whole.report.source = ged;
+        whole.report.target = mdb;
+        QCOMPARE(report.toText(), whole.report.toText());
+        QCOMPARE(report.encoding, whole.report.encoding);
+        QCOMPARE(report.warnings, whole.report.warnings);
+        auto db = Database::OpenDatabase(mdb);
+        const std::vector<gedcom::PersonRow> rows = gedcom::readFamilyRows(*db);
+        QCOMPARE(rows.size(), whole.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].name, whole.rows[i].name);
+            QCOMPARE(rows[i].remark, whole.rows[i].remark);
+            QCOMPARE(rows[i].bornPlace, whole.rows[i].bornPlace);
+            QCOMPARE(rows[i].father, whole.rows[i].father);
+            QCOMPARE(rows[i].siblings, whole.rows[i].siblings);
+        }
+        QCOMPARE(rows.back().remark, whole.rows.back().remark);
+        QVERIFY(rows.back().remark.contains(lastNote.startsWith("Caf") ? QStringLiteral("Café") : QString::fromUtf8(lastNote)));
+    }
+
+    // The file is read twice; when it is not the same the second time, nothing is made of it.
+    void fileChangedWhileImported()
+    {
+        QTemporaryDir d;
+        const QString ged = d.filePath(QStringLiteral("c.ged")), mdb = d.filePath(QStringLiteral("c.mdb"));
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Berg/\n0 @I2@ INDI\n1 NAME Bo /Berg/")));
+        try {
+            gedcom::importGedcomFile(ged, mdb, {}, [&](int, const QString& phase) {
+                if (phase == QLatin1String("Linking the family"))
+                    writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Berg/")));
+                return true;
+            });
+            QFAIL("imported a file that changed");
+        } catch (const gedcom::GedcomError& e) {
+            QVERIFY2(e.text().endsWith(QStringLiteral("changed while it was read; nothing was imported.")), qPrintable(e.text()));
+        }
+        QVERIFY(!QFileInfo::exists(mdb));
+        QVERIFY(partFiles(d.path()).isEmpty());
     }
 
     void reportCountsWhatItLeftOut()
