@@ -1,8 +1,11 @@
 #include "gedcom/ExportPlan.h"
 
+#include "gedcom/LoneFamily.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cstdint>
 
 namespace gedcom {
 namespace {
@@ -231,15 +234,26 @@ ExportPlan Planner::run()
         members_[static_cast<size_t>(f)].push_back(c);
     }
 
-    // Children a parent lists without the child naming that parent.
+    // Children a parent lists without the child naming that parent: with a spouse who
+    // lists the child too, one family of the two; else a family of the parent alone.
+    auto partnerOf = [&](int f, int p) {
+        return f >= 0 && (plan_.families[static_cast<size_t>(f)].husband == p || plan_.families[static_cast<size_t>(f)].wife == p);
+    };
     for (int p = 0; p < recorded; ++p) {
         for (int c : links[static_cast<size_t>(p)].children) {
             if (c < 0 || c == p)
                 continue;
             const int bf = birthFamily_[static_cast<size_t>(c)];
-            if (bf >= 0 && (plan_.families[static_cast<size_t>(bf)].husband == p || plan_.families[static_cast<size_t>(bf)].wife == p))
+            if (partnerOf(bf, p))
                 continue;
-            const int f = singleParentFamily(p, !isFemale(p));
+            int f = -1;
+            for (int s : links[static_cast<size_t>(p)].spouses)
+                if (s >= 0 && s != p && s != c && !partnerOf(bf, s) && contains(std::vector<int>(childrenOf(s).begin(), childrenOf(s).end()), c)) {
+                    f = coupleFamily(p, s);
+                    break;
+                }
+            if (f < 0)
+                f = singleParentFamily(p, !isFemale(p));
             if (contains(members_[static_cast<size_t>(f)], c))
                 continue;
             members_[static_cast<size_t>(f)].push_back(c);
@@ -288,26 +302,55 @@ ExportPlan Planner::run()
                 open[static_cast<size_t>(q)].push_back(p);
         }
     }
+    auto relatedPair = [&](int a, int b) { return related.contains(pairKey(a, b)); };
+    auto siblingsOf = [&](int p) -> Range {
+        return p < recorded ? links[static_cast<size_t>(p)].siblings : Range{nullptr, nullptr};
+    };
+    auto placeIn = [&](Range list, int who) {
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k] == who)
+                return k;
+        return list.size();
+    };
+    std::vector<int> siblingGroups;
     for (size_t p = 0; p < open.size(); ++p) {
+        const int self = static_cast<int>(p);
         for (int q : open[p]) {
-            if (joined.contains(pairKey(static_cast<int>(p), q)))
+            if (joined.contains(pairKey(self, q)))
                 continue;
             // A group as large as the recorded relations allow: everyone in it is recorded
-            // as brother or sister of everyone else, so the group adds no relation.
-            std::vector<int> group{static_cast<int>(p)};
-            for (int r : open[p]) {
-                if (joined.contains(pairKey(static_cast<int>(p), r)))
+            // as brother or sister of everyone else, so the group adds no relation. It takes
+            // the person's brothers and sisters joined by parents too, so that one family
+            // holds them all instead of a family for every pair.
+            std::vector<int> group{q};
+            for (int r : siblingsOf(self)) {
+                if (r < 0 || r == self || contains(group, r))
                     continue;
                 bool fits = true;
-                for (size_t g = 1; g < group.size() && fits; ++g)
-                    fits = related.contains(pairKey(group[g], r));
+                for (size_t g = 0; g < group.size() && fits; ++g)
+                    fits = relatedPair(group[g], r);
                 if (fits)
                     group.push_back(r);
             }
+            // The others in the person's order; the person where the first of them has it,
+            // so that the family reads in the order every member lists the others.
+            std::stable_sort(group.begin(), group.end(), [&](int a, int b) { return placeIn(siblingsOf(self), a) < placeIn(siblingsOf(self), b); });
+            size_t at = group.size() == 1 ? 0 : group.size(); // a pair: the person first
+            for (size_t k = 0; k < group.size() && at == group.size(); ++k) {
+                // Whether the person comes before group[k], as another member lists them.
+                const size_t ref = k == 0 ? 1 : 0;
+                if (ref < group.size()) {
+                    const Range list = siblingsOf(group[ref]);
+                    if (placeIn(list, self) < placeIn(list, group[k]))
+                        at = k;
+                }
+            }
+            group.insert(group.begin() + static_cast<std::ptrdiff_t>(at), self);
             for (size_t a = 0; a < group.size(); ++a)
                 for (size_t b = a + 1; b < group.size(); ++b)
                     joined.insert(pairKey(group[a], group[b]));
             const int f = newFamily(-1, -1);
+            siblingGroups.push_back(f);
             plan_.families[static_cast<size_t>(f)].children = group;
             for (int g : group) {
                 if (birthFamily_[static_cast<size_t>(g)] < 0)
@@ -317,6 +360,27 @@ ExportPlan Planner::run()
             }
         }
     }
+    // A person's groups in the order of the person's own list of brothers and sisters.
+    for (size_t c = 0; c < plan_.childOf.size() && !siblingGroups.empty(); ++c) {
+        auto& of = plan_.childOf[c];
+        if (of.size() < 2)
+            continue;
+        auto first = [&](int f) {
+            size_t best = SIZE_MAX;
+            if (plan_.families[static_cast<size_t>(f)].husband >= 0 || plan_.families[static_cast<size_t>(f)].wife >= 0)
+                return best;
+            for (int m : plan_.families[static_cast<size_t>(f)].children)
+                if (m != static_cast<int>(c))
+                    best = std::min(best, placeIn(siblingsOf(static_cast<int>(c)), m));
+            return best;
+        };
+        std::stable_sort(of.begin(), of.end(), [&](int a, int b) { return first(a) < first(b); });
+    }
+
+    // Families of one partner without children, as the import kept them in the remarks.
+    for (int p = 0; p < recorded; ++p)
+        for (int k = loneFamiliesIn(plan_.people[static_cast<size_t>(p)].remark); k > 0; --k)
+            isFemale(p) ? newFamily(-1, p) : newFamily(p, -1);
 
     // Pointers back: the birth family first; every partner of a family points to it.
     for (size_t c = 0; c < plan_.people.size(); ++c)
@@ -326,6 +390,54 @@ ExportPlan Planner::run()
         for (int p : {plan_.families[f].husband, plan_.families[f].wife})
             if (p >= 0 && !contains(plan_.partnerIn[static_cast<size_t>(p)], static_cast<int>(f)))
                 plan_.partnerIn[static_cast<size_t>(p)].push_back(static_cast<int>(f));
+    // A person's families in the order the importer reads spouses and children from them:
+    // the couples in the order of the spouses, the families with children in the order of
+    // the person's children, the two orders merged.
+    for (int p = 0; p < recorded; ++p) {
+        std::vector<int>& mine = plan_.partnerIn[static_cast<size_t>(p)];
+        if (mine.size() < 2)
+            continue;
+        const Range kids = childrenOf(p);
+        std::vector<int> couples, byChild;
+        std::vector<size_t> firstChild;
+        for (int f : mine) {
+            if (plan_.families[static_cast<size_t>(f)].couple)
+                couples.push_back(f);
+            size_t best = SIZE_MAX;
+            for (int c : plan_.families[static_cast<size_t>(f)].children)
+                best = std::min(best, placeIn(kids, c));
+            if (!plan_.families[static_cast<size_t>(f)].children.empty())
+                byChild.push_back(f);
+            firstChild.push_back(best);
+        }
+        auto firstOf = [&](int f) { return firstChild[static_cast<size_t>(std::find(mine.begin(), mine.end(), f) - mine.begin())]; };
+        std::stable_sort(byChild.begin(), byChild.end(), [&](int a, int b) { return firstOf(a) < firstOf(b); });
+        std::vector<int> order;
+        size_t a = 0, b = 0;
+        auto emitted = [&](int f) { return contains(order, f); };
+        while (a < couples.size() || b < byChild.size()) {
+            if (a < couples.size() && emitted(couples[a])) {
+                ++a;
+                continue;
+            }
+            if (b < byChild.size() && emitted(byChild[b])) {
+                ++b;
+                continue;
+            }
+            if (a == couples.size())
+                order.push_back(byChild[b++]);
+            else if (b == byChild.size())
+                order.push_back(couples[a++]);
+            else if (couples[a] == byChild[b] || !contains(std::vector<int>(byChild.begin() + static_cast<std::ptrdiff_t>(b), byChild.end()), couples[a]))
+                order.push_back(couples[a++]); // a couple whose children come later, or none
+            else
+                order.push_back(byChild[b++]);
+        }
+        for (int f : mine)
+            if (!emitted(f))
+                order.push_back(f);
+        mine = std::move(order);
+    }
     return std::move(plan_);
 }
 

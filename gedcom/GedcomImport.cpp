@@ -8,6 +8,8 @@
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
 #include "gedcom/GedcomName.h"
+#include "gedcom/LinkSlots.h"
+#include "gedcom/LoneFamily.h"
 #include "gedcom/PlaceholderName.h"
 #include "platform/core/SameFile.h"
 
@@ -42,6 +44,7 @@ const QString FamilyEvent = QStringLiteral("family events, details and notes");
 const QString Remarriage = QStringLiteral("further marriages to the same spouse");
 const QString LonePartnerDate = QStringLiteral("marriage dates of families with one partner");
 const QString FileName = QStringLiteral("names as the GEDCOM file writes them");
+const QString LoneFamily = QStringLiteral("families with one partner and no children");
 } // namespace kept
 
 // One line for the remarks; a note pointer is resolved once every note record is known.
@@ -128,6 +131,19 @@ QString pedigreeLabel(const QString& pedi)
     if (p == QLatin1String("sealing"))
         return QStringLiteral("Sealed child of");
     return QStringLiteral("Also child of");
+}
+
+// The same relation from the parent's side.
+QString parentLabel(const QString& pedi)
+{
+    const QString p = pedi.trimmed().toLower();
+    if (p == QLatin1String("adopted"))
+        return QStringLiteral("Adoptive parent of");
+    if (p == QLatin1String("foster"))
+        return QStringLiteral("Foster parent of");
+    if (p == QLatin1String("sealing"))
+        return QStringLiteral("Parent by sealing of");
+    return QStringLiteral("Also parent of");
 }
 
 // The end of a marriage this program writes: an event that says what it is.
@@ -729,26 +745,113 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
 
     auto nameOf = [&](int i) { return indis_[static_cast<size_t>(i)].name; };
     auto add = [&](PersonRow&, Indi& p, const QString& kind, const QString& text) { p.lines.push_back(Line{&kind, text, {}}); };
+    auto pedigreeIn = [&](int person, int fid) {
+        const auto& in = childIn[static_cast<size_t>(person)];
+        const auto at = std::find(in.begin(), in.end(), fid);
+        return at == in.end() ? QString() : pedigree[static_cast<size_t>(person)][static_cast<size_t>(at - in.begin())];
+    };
 
-    // Who lists the whole of a family without parents: its first child that is a birth
-    // child of it (an adopted one does not count the others as brothers and sisters).
-    QSet<quint64> notBirthChild;
+    // Every relation that gets a slot is stored in the records of both persons, or of
+    // neither; what a slot cannot hold goes into the remarks of both. A person is a child
+    // in the slots of one family only: the first one the person was born into. Further
+    // families (adoptive, foster, a second one) are told in the remarks on both sides.
+    std::vector<int> birthFamily(n, -1);
     for (size_t i = 0; i < n; ++i)
         for (size_t k = 0; k < childIn[i].size(); ++k)
-            if (!isBirthPedigree(pedigree[i][k]))
-                notBirthChild.insert(pair(childIn[i][k], static_cast<int>(i)));
-    std::vector<int> holders(fams_.size(), -2);
-    auto groupHolder = [&](int fid) {
-        int& h = holders[static_cast<size_t>(fid)];
-        if (h == -2) {
-            h = -1;
-            for (int c : fams_[static_cast<size_t>(fid)].children)
-                if (!notBirthChild.contains(pair(fid, c))) {
-                    h = c;
-                    break;
-                }
+            if (isBirthPedigree(pedigree[i][k])) {
+                birthFamily[i] = childIn[i][k];
+                break;
+            }
+    auto isPartner = [&](int fid, int p) {
+        if (fid < 0 || p < 0)
+            return false;
+        const Fam& f = fams_[static_cast<size_t>(fid)];
+        return f.husb == p || f.wife == p;
+    };
+
+    // Brothers and sisters: the other children of the birth family, then those of further
+    // families without parents the person was born into.
+    SiblingGroups groups;
+    groups.members.resize(fams_.size());
+    groups.groupsOf.resize(n);
+    for (size_t fi = 0; fi < fams_.size(); ++fi) {
+        const Fam& f = fams_[fi];
+        const int fid = static_cast<int>(fi);
+        const bool parentless = f.husb < 0 && f.wife < 0;
+        for (int c : f.children) {
+            const bool member = birthFamily[static_cast<size_t>(c)] == fid || (parentless && isBirthPedigree(pedigreeIn(c, fid)));
+            if (!member)
+                continue;
+            auto& of = groups.groupsOf[static_cast<size_t>(c)];
+            const std::pair<int, int> entry(fid, static_cast<int>(groups.members[fi].size()));
+            if (birthFamily[static_cast<size_t>(c)] == fid)
+                of.insert(of.begin(), entry);
+            else
+                of.push_back(entry);
+            groups.members[fi].push_back(c);
         }
-        return h;
+    }
+    // The further groups in the person's own order of families.
+    for (size_t i = 0; i < n; ++i) {
+        auto& of = groups.groupsOf[i];
+        if (of.size() > 2) {
+            auto rank = [&](int fid) { return std::find(childIn[i].begin(), childIn[i].end(), fid) - childIn[i].begin(); };
+            std::stable_sort(of.begin() + (birthFamily[i] >= 0 ? 1 : 0), of.end(), [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+        }
+    }
+    const std::vector<std::vector<int>> siblingsKept = pairSiblings(groups, schema::MaxSiblings);
+
+    // Spouses: the other partner of each of the person's families, each once.
+    std::vector<std::vector<int>> partnerCandidates(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int self = static_cast<int>(i);
+        for (int fid : partnerIn[i]) {
+            const Fam& f = fams_[static_cast<size_t>(fid)];
+            const int other = f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
+            auto& mine = partnerCandidates[i];
+            if (other >= 0 && other != self && std::find(mine.begin(), mine.end(), other) == mine.end())
+                mine.push_back(other);
+        }
+    }
+    const std::vector<std::vector<int>> spousesKept = pairPartners(partnerCandidates, schema::MaxSpouses);
+
+    // Children: a parent's slots take the first children in the order of the parent's
+    // families; a child beyond them does not name that parent either.
+    enum : char {
+        FatherKept = 1,
+        MotherKept = 2
+    };
+    std::vector<char> parentKept(n, 0);
+    std::vector<int> childMark(n, -1), siblingMark(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const int self = static_cast<int>(i);
+        int taken = 0;
+        for (int fid : partnerIn[i]) {
+            if (!isPartner(fid, self))
+                continue;
+            const Fam& f = fams_[static_cast<size_t>(fid)];
+            for (int c : f.children) {
+                if (c == self || birthFamily[static_cast<size_t>(c)] != fid || childMark[static_cast<size_t>(c)] == self)
+                    continue;
+                childMark[static_cast<size_t>(c)] = self;
+                if (taken == schema::MaxChildren)
+                    break;
+                ++taken;
+                parentKept[static_cast<size_t>(c)] |= static_cast<char>((f.husb == self ? FatherKept : 0) | (f.wife == self ? MotherKept : 0));
+            }
+        }
+    }
+    auto childKept = [&](int parent, int c, int fid) {
+        const Fam& f = fams_[static_cast<size_t>(fid)];
+        const char bits = parentKept[static_cast<size_t>(c)];
+        return birthFamily[static_cast<size_t>(c)] == fid && ((f.husb == parent && (bits & FatherKept)) || (f.wife == parent && (bits & MotherKept)));
+    };
+    std::fill(childMark.begin(), childMark.end(), -1);
+
+    // Who lists the whole of a family without parents: its first member.
+    auto groupHolder = [&](int fid) {
+        const std::vector<int>& m = groups.members[static_cast<size_t>(fid)];
+        return m.empty() ? -1 : m.front();
     };
     // Where the whole of a family's children can be read.
     auto listedWith = [&](int fid) {
@@ -761,8 +864,6 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             return QStringLiteral("the children of ") + parents.join(QStringLiteral(" and "));
         return QStringLiteral("the brothers and sisters of ") + nameOf(groupHolder(fid));
     };
-    // Who is in a person's groups already: the person's index, reset by the next person.
-    std::vector<int> siblingMark(n, -1), childMark(n, -1);
     // The parents as linked, for the search for people who are their own ancestors.
     std::vector<std::array<int, 2>> parentsOf(n, {-1, -1});
     int ownParents = 0;
@@ -782,56 +883,38 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
         row.deadPlace = p.deadPlace;
 
         // Parents, brothers and sisters.
-        int birthFamily = -1;
-        for (size_t k = 0; k < childIn[i].size(); ++k)
-            if (isBirthPedigree(pedigree[i][k])) {
-                birthFamily = childIn[i][k];
-                break;
-            }
-        // Brothers and sisters: the slots take the first ones in the file's order. The rest
-        // of a family is listed once, where all its children stand: with the parents, or,
-        // in a family without parents, with its first child. Every other child only says
-        // where, so that a family of thousands costs each child a line, not thousands.
-        std::vector<Line> siblingLines;
-        auto siblingsFrom = [&](int fid) {
-            const Fam& f = fams_[static_cast<size_t>(fid)];
-            const bool listsAll = f.husb < 0 && f.wife < 0 && groupHolder(fid) == self;
-            for (int c : f.children) {
-                if (c == self || siblingMark[static_cast<size_t>(c)] == self)
-                    continue;
-                if (row.siblings.size() < static_cast<size_t>(schema::MaxSiblings)) {
-                    row.siblings.push_back(nameOf(c));
-                } else if (listsAll) {
-                    siblingLines.push_back(Line{&kept::ExtraSibling, QStringLiteral("Brother or sister: ") + nameOf(c), {}});
-                } else {
-                    siblingLines.push_back(Line{&kept::ExtraSibling, QStringLiteral("Further brothers and sisters: see ") + listedWith(fid), {}});
-                    break;
-                }
-                siblingMark[static_cast<size_t>(c)] = self;
-            }
-        };
-        if (birthFamily >= 0) {
-            const Fam& f = fams_[static_cast<size_t>(birthFamily)];
-            if (f.husb >= 0 && f.husb != self)
-                row.father = nameOf(f.husb);
-            if (f.wife >= 0 && f.wife != self)
-                row.mother = nameOf(f.wife);
+        const int born = birthFamily[i];
+        if (born >= 0) {
+            const Fam& f = fams_[static_cast<size_t>(born)];
             if (f.husb == self || f.wife == self) {
                 if (ownParents++ == 0)
                     firstOwnParent = p.name;
             }
-            parentsOf[i] = {f.husb == self ? -1 : f.husb, f.wife == self ? -1 : f.wife};
-            siblingsFrom(birthFamily);
+            const char bits = parentKept[i];
+            if (f.husb >= 0 && f.husb != self) {
+                if (bits & FatherKept) {
+                    row.father = nameOf(f.husb);
+                    parentsOf[i][0] = f.husb;
+                } else {
+                    add(row, p, kept::ExtraChild, QStringLiteral("Father: ") + nameOf(f.husb));
+                }
+            }
+            if (f.wife >= 0 && f.wife != self) {
+                if (bits & MotherKept) {
+                    row.mother = nameOf(f.wife);
+                    parentsOf[i][1] = f.wife;
+                } else {
+                    add(row, p, kept::ExtraChild, QStringLiteral("Mother: ") + nameOf(f.wife));
+                }
+            }
         }
         for (size_t k = 0; k < childIn[i].size(); ++k) {
             const int fid = childIn[i][k];
-            if (fid == birthFamily)
+            if (fid == born)
                 continue;
             const Fam& f = fams_[static_cast<size_t>(fid)];
-            if (f.husb < 0 && f.wife < 0 && isBirthPedigree(pedigree[i][k])) {
-                siblingsFrom(fid); // a group of brothers and sisters without recorded parents
-                continue;
-            }
+            if (f.husb < 0 && f.wife < 0 && isBirthPedigree(pedigree[i][k]))
+                continue; // a group of brothers and sisters without recorded parents
             QStringList parents;
             for (int q : {f.husb, f.wife})
                 if (q >= 0)
@@ -840,8 +923,32 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                 pedigreeLabel(pedigree[i][k]) + QStringLiteral(": ")
                     + (parents.isEmpty() ? QStringLiteral("a family without parents") : parents.join(QStringLiteral(" and "))));
         }
-        for (Line& l : siblingLines)
-            p.lines.push_back(std::move(l));
+        // Brothers and sisters: the slots take those both sides have room for. The rest of a
+        // family is listed once, where all its children stand: with the parents, or, in a
+        // family without parents, with its first child. Every other child only says where,
+        // so that a family of thousands costs each child a line, not thousands.
+        for (int s : siblingsKept[i]) {
+            row.siblings.push_back(nameOf(s));
+            siblingMark[static_cast<size_t>(s)] = self;
+        }
+        for (const auto& [fid, index] : groups.groupsOf[i]) {
+            const std::vector<int>& m = groups.members[static_cast<size_t>(fid)];
+            bool missing = m.size() - 1 > static_cast<size_t>(schema::MaxSiblings);
+            for (size_t j = 0; j < m.size() && !missing; ++j)
+                missing = m[j] != self && siblingMark[static_cast<size_t>(m[j])] != self;
+            if (!missing)
+                continue;
+            const Fam& f = fams_[static_cast<size_t>(fid)];
+            if (f.husb < 0 && f.wife < 0 && groupHolder(fid) == self) {
+                for (int c : m)
+                    if (c != self && siblingMark[static_cast<size_t>(c)] != self) {
+                        add(row, p, kept::ExtraSibling, QStringLiteral("Brother or sister: ") + nameOf(c));
+                        siblingMark[static_cast<size_t>(c)] = self;
+                    }
+            } else {
+                add(row, p, kept::ExtraSibling, QStringLiteral("Further brothers and sisters: see ") + listedWith(fid));
+            }
+        }
 
         // Spouses with their marriage dates, and the children.
         int spouses = 0;
@@ -858,6 +965,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             };
             if (other >= 0 && other != self) {
                 const bool again = std::find(spouseIds.begin(), spouseIds.end(), other) != spouseIds.end();
+                const std::vector<int>& mine = spousesKept[i];
                 if (again) {
                     QStringList when;
                     if (f.start.isValid())
@@ -867,7 +975,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                     add(row, p, kept::Remarriage,
                         QStringLiteral("Married again") + with() + QStringLiteral(": ")
                             + (when.isEmpty() ? QStringLiteral("yes") : when.join(QStringLiteral(", "))));
-                } else if (spouses < schema::MaxSpouses) {
+                } else if (std::find(mine.begin(), mine.end(), other) != mine.end()) {
                     row.spouses[static_cast<size_t>(spouses)] = nameOf(other);
                     row.marriageStart[static_cast<size_t>(spouses)].date = f.start;
                     row.marriageEnd[static_cast<size_t>(spouses)].date = f.end;
@@ -887,30 +995,53 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             for (const FamilyLine& l : f.lines)
                 if (!(l.whenAlone && spouseHoldsDates))
                     p.lines.push_back(Line{l.kind, l.label + with() + QStringLiteral(": ") + l.rest, l.noteRef});
-            // The partners list every child; anyone else who claims the family points there.
-            const bool listsAll = f.husb == self || f.wife == self || (f.husb < 0 && f.wife < 0);
-            for (int c : f.children) {
-                if (c == self || childMark[static_cast<size_t>(c)] == self)
-                    continue;
-                if (row.children.size() < static_cast<size_t>(schema::MaxChildren)) {
-                    row.children.push_back(nameOf(c));
-                } else if (listsAll) {
-                    add(row, p, kept::ExtraChild, QStringLiteral("Child: ") + nameOf(c));
-                } else {
+            // A family of the person alone has no slot to stand in; the line keeps it, and the
+            // export writes the family again from it.
+            if (other < 0 && f.children.empty() && isPartner(fid, self))
+                add(row, p, kept::LoneFamily, loneFamilyLine());
+            // The partners list every child born into the family; a child of another family
+            // (adopted, foster) is told in the remarks, as the child's own remarks tell it.
+            // Anyone else who claims the family points to where its children are.
+            if (!isPartner(fid, self)) {
+                if (!f.children.empty())
                     add(row, p, kept::ExtraChild, QStringLiteral("Further children: see ") + listedWith(fid));
-                    break;
+                continue;
+            }
+            for (int c : f.children) {
+                if (c == self)
+                    continue;
+                if (birthFamily[static_cast<size_t>(c)] != fid) {
+                    if (!isPartner(birthFamily[static_cast<size_t>(c)], self))
+                        add(row, p, kept::OtherParents, parentLabel(pedigreeIn(c, fid)) + QStringLiteral(": ") + nameOf(c));
+                    continue;
                 }
+                if (childMark[static_cast<size_t>(c)] == self)
+                    continue;
                 childMark[static_cast<size_t>(c)] = self;
+                if (childKept(self, c, fid)) {
+                    row.children.push_back(nameOf(c));
+                } else {
+                    add(row, p, kept::ExtraChild, QStringLiteral("Child: ") + nameOf(c));
+                }
             }
         }
-
         // Remarks: the person's notes, then every labelled line.
         QStringList remark;
         for (const auto& [text, isRef] : p.notes)
             if (!(isRef && isVoid(text)))
                 remark << noteText(text, isRef);
+        // A line the notes hold already is not added again: a file this program wrote has
+        // the lines of the first import in its notes, and every cycle would add them anew.
+        QSet<QStringView> noted;
+        if (!remark.isEmpty() && !p.lines.empty())
+            for (const QString& part : remark)
+                for (QStringView line : QStringView(part).split(QLatin1Char('\n')))
+                    noted.insert(line);
         for (const Line& l : p.lines) {
-            remark << (l.noteRef.isEmpty() ? l.text : l.text + noteText(l.noteRef, true));
+            QString text = l.noteRef.isEmpty() ? l.text : l.text + noteText(l.noteRef, true);
+            if (!noted.isEmpty() && noted.contains(QStringView(text)))
+                continue;
+            remark << std::move(text);
             ++report_.keptInRemarks[*l.kind];
         }
         // Last, so that the remarks without it are what the export writes as the note.

@@ -338,13 +338,13 @@ private slots:
             "B Q", "Sibling1", QStringLiteral("A Q"));
         row("7.0 void pointers", file70(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 FAMC @VOID@\n1 FAMS @VOID@\n1 NOTE x")), "A B", "Remark", QStringLiteral("x"));
         const QString alone = QStringLiteral("0 @I1@ INDI\n1 NAME P /Q/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 MARR\n2 DATE 2 JUN 1940\n");
-        row("one partner keeps the marriage date", file551(alone), "P Q", "Remark", QStringLiteral("Marriage date: 2 JUN 1940"));
+        row("one partner keeps the marriage date", file551(alone), "P Q", "Remark", QStringLiteral("Marriage date: 2 JUN 1940\nFamily without spouse or children: yes"));
         row("one partner keeps date and place", file551(alone + QStringLiteral("2 PLAC Leeds")), "P Q", "Remark",
-            QStringLiteral("Marriage date: 2 JUN 1940\nMarriage: Leeds"));
+            QStringLiteral("Marriage date: 2 JUN 1940\nMarriage: Leeds\nFamily without spouse or children: yes"));
         row("one partner keeps the end", file551(alone + QStringLiteral("1 EVEN\n2 TYPE End of marriage\n2 DATE 3 MAR 1950")), "P Q", "Remark",
-            QStringLiteral("Marriage date: 2 JUN 1940\nEnd of marriage date: 3 MAR 1950"));
+            QStringLiteral("Marriage date: 2 JUN 1940\nEnd of marriage date: 3 MAR 1950\nFamily without spouse or children: yes"));
         row("one partner, the other a pointer to nothing", file551(alone + QStringLiteral("1 WIFE @I9@")), "P Q", "Remark",
-            QStringLiteral("Marriage date: 2 JUN 1940"));
+            QStringLiteral("Marriage date: 2 JUN 1940\nFamily without spouse or children: yes"));
         row("two partners: the date in the columns only", file551(alone + QStringLiteral("1 WIFE @I2@\n0 @I2@ INDI\n1 NAME R /S/")), "P Q", "Remark",
             QStringLiteral("<null>"));
         row("line without a level", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 NOTE one\ntwo")), "A B", "Remark", QStringLiteral("one\ntwo"));
@@ -526,9 +526,10 @@ private slots:
         QTest::newRow("children only") << false;
     }
 
-    // A family of hundreds of children: each child keeps 15 brothers and sisters and one
-    // line saying where the rest are; the whole family is listed once, and from where the
-    // line points every child can be read.
+    // A family of hundreds of children: each child keeps the brothers and sisters both sides
+    // have room for and one line saying where the rest are; the whole family is listed once,
+    // and from where the line points every child can be read. A child beyond the parents'
+    // fifteen names them in the remarks only, as they name it.
     void largeFamilies()
     {
         QFETCH(bool, withParents);
@@ -543,24 +544,37 @@ private slots:
         const QString pointer = withParents ? QStringLiteral("Further brothers and sisters: see the children of H X and W X")
                                             : QStringLiteral("Further brothers and sisters: see the brothers and sisters of C1 X");
         const QString listed = withParents ? QStringLiteral("H X") : QStringLiteral("C1 X");
+        QHash<QString, QSet<QString>> siblingsOf;
+        for (const gedcom::PersonRow& r : m.rows)
+            siblingsOf.insert(r.name, QSet<QString>(r.siblings.begin(), r.siblings.end()));
         qsizetype remarks = 0;
-        for (const gedcom::PersonRow& r : m.rows) {
+        for (size_t k = 0; k < m.rows.size(); ++k) {
+            const gedcom::PersonRow& r = m.rows[k];
             remarks += r.remark.size();
+            const QStringList lines = r.remark.split(QLatin1Char('\n'));
             if (r.name == listed) {
                 // Slots and remarks together name every other child once.
                 QStringList all(r.children.begin(), r.children.end());
                 all << QStringList(r.siblings.begin(), r.siblings.end());
-                for (const QString& line : r.remark.split(QLatin1Char('\n')))
+                for (const QString& line : lines)
                     all << line.section(QStringLiteral(": "), 1);
                 QCOMPARE(all.size(), withParents ? count : count - 1);
                 QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
             } else if (r.name != QLatin1String("W X")) {
-                QCOMPARE(r.siblings.size(), size_t(15));
-                QCOMPARE(r.remark, pointer);
+                // Groups of sixteen that name each other; the last group is what is left.
+                const int child = r.name.section(QLatin1Char(' '), 0, 0).mid(1).toInt();
+                QCOMPARE(r.siblings.size(), size_t(child > count - count % 16 ? count % 16 - 1 : 15));
+                for (const QString& s : r.siblings)
+                    QVERIFY2(siblingsOf.value(s).contains(r.name), qPrintable(s + QStringLiteral(" does not name ") + r.name));
+                QVERIFY2(lines.contains(pointer), qPrintable(r.remark));
+                if (withParents) {
+                    QCOMPARE(r.father.isNull(), child > 15);
+                    QCOMPARE(lines.contains(QStringLiteral("Father: H X")), child > 15);
+                }
             }
         }
-        // Linear: one list of the family (twice with two parents) and a line per child.
-        QVERIFY2(remarks < count * (pointer.size() + 1 + 2 * 16), qPrintable(QString::number(remarks)));
+        // Linear: one list of the family (twice with two parents) and a few lines per child.
+        QVERIFY2(remarks < count * (pointer.size() + 1 + 4 * 16), qPrintable(QString::number(remarks)));
     }
 
     // Many people of one name are numbered in the file's order, past numbers the file

@@ -1,0 +1,304 @@
+// GEDCOM families both ways: every relation the import stores is stored on both sides (also
+// past the slot limits and for adoptive and foster families), the export writes the families
+// those relations make and no others, and export then import gives the family file back
+// row for row and column for column.
+#include "check/Checker.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "gedcom/GedcomExport.h"
+#include "gedcom/GedcomImport.h"
+#include "tests/gedcom/GedcomTestFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace gedcomtest;
+using gedcom::GedcomVersion;
+
+Q_DECLARE_METATYPE(gedcom::GedcomVersion)
+
+namespace {
+
+// Every record of a family file in the file's order, each column shown as text or <null>.
+QList<QStringList> allRows(const QString& mdb)
+{
+    QList<QStringList> rows;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(mdb).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT * FROM Individual ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                row << (sqlite3_column_type(st, c) == SQLITE_NULL
+                            ? QStringLiteral("<null>")
+                            : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+            rows << row;
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return rows;
+}
+
+// The first difference between two family files, or an empty string.
+QString firstDifference(const QString& before, const QString& after)
+{
+    const QList<QStringList> a = allRows(before), b = allRows(after);
+    if (a.size() != b.size())
+        return QStringLiteral("%1 records became %2").arg(a.size()).arg(b.size());
+    for (qsizetype r = 0; r < a.size(); ++r)
+        for (qsizetype c = 0; c < a[r].size(); ++c)
+            if (a[r][c] != b[r].value(c))
+                return QStringLiteral("record %1 (%2), %3: '%4' became '%5'")
+                    .arg(r + 1)
+                    .arg(a[r].value(0), schema::columnName(static_cast<int>(c)), a[r][c], b[r].value(c));
+    return {};
+}
+
+QByteArray exportTo(const QString& mdb, const QString& ged, GedcomVersion v)
+{
+    QFile::remove(ged);
+    auto db = Database::OpenDatabase(mdb);
+    gedcom::exportGedcomFile(*db, ged, v, false);
+    db->Close();
+    return readAll(ged);
+}
+
+void importTo(const QString& ged, const QString& mdb)
+{
+    QFile::remove(mdb);
+    gedcom::importGedcomFile(ged, mdb);
+}
+
+int countRecords(const QByteArray& ged, const char* tag)
+{
+    const QRegularExpression re(QStringLiteral("(^|\\n)0 @[^@]+@ %1\\r?\\n").arg(QLatin1String(tag)));
+    return static_cast<int>(QString::fromUtf8(ged).count(re));
+}
+
+// Per person (by NAME line) of an export, how many FAMC lines the record has.
+QHash<QString, int> famcPerName(const QByteArray& ged)
+{
+    QHash<QString, int> out;
+    QString current;
+    for (const QString& line : QString::fromUtf8(ged).split(QLatin1Char('\n'))) {
+        const QString l = line.trimmed();
+        if (l.startsWith(QLatin1String("0 ")))
+            current.clear();
+        else if (l.startsWith(QLatin1String("1 NAME ")))
+            current = l.mid(7).remove(QLatin1Char('/'));
+        else if (l.startsWith(QLatin1String("1 FAMC ")) && !current.isEmpty())
+            ++out[current];
+    }
+    return out;
+}
+
+const char* const overflowFile = "v5/overflow.ged";
+
+} // namespace
+
+class TestGedcomFamilies : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString file(const QString& n) const { return dir_.filePath(n); }
+
+private slots:
+    void linksAgreeOnBothSides_data()
+    {
+        QTest::addColumn<QString>("source");
+        addGedRows({QStringLiteral("samples"), QStringLiteral("v5"), QStringLiteral("v7")});
+    }
+
+    // What the import stores in one record, the other record stores too: the family check
+    // finds no relation held on one side only.
+    void linksAgreeOnBothSides()
+    {
+        QFETCH(QString, source);
+        GEDCOM_SKIP_MISSING_SHARED(source);
+        const QString mdb = file(QStringLiteral("sides.mdb"));
+        importTo(source, mdb);
+        auto db = Database::OpenDatabase(mdb);
+        QStringList oneSided;
+        for (const familycheck::Finding& f : familycheck::Check(db->store()).findings)
+            if (f.kind.startsWith(QLatin1String("one-sided")))
+                oneSided << f.problem;
+        db->Close();
+        QVERIFY2(oneSided.isEmpty(), qPrintable(oneSided.mid(0, 5).join(QLatin1Char('\n'))));
+    }
+
+    void overflowAndOtherFamilies_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected"); // for Remark: one of its lines
+        auto row = [](const char* tag, const char* person, const char* column, const QString& expected) {
+            QTest::newRow(tag) << QString::fromUtf8(person) << QString::fromUtf8(column) << expected;
+        };
+        // Six wives: Henry keeps his first five in the order of his own families, though the
+        // sixth wife's record comes first in the file and the first wife's last.
+        row("first spouse in the own order", "Henry Tudor", "Spouse1", QStringLiteral("Catherine Aragon"));
+        row("fifth spouse", "Henry Tudor", "Spouse5", QStringLiteral("Catherine Howard"));
+        row("sixth spouse in his remarks", "Henry Tudor", "Remark", QStringLiteral("Spouse: Catherine Parr, married 12 JUL 1543"));
+        row("sixth spouse does not name him", "Catherine Parr", "Spouse1", QStringLiteral("<null>"));
+        row("sixth spouse says it in her remarks", "Catherine Parr", "Remark", QStringLiteral("Spouse: Henry Tudor, married 12 JUL 1543"));
+        row("first wife names him", "Catherine Aragon", "Spouse1", QStringLiteral("Henry Tudor"));
+        row("children of the kept wives", "Henry Tudor", "Child3", QStringLiteral("Edward Tudor"));
+        // Seventeen children: the parents keep the first fifteen; the others name them in the
+        // remarks only, as the parents name them.
+        row("fifteenth child", "Pa Big", "Child15", QStringLiteral("K15 Big"));
+        row("sixteenth child in the remarks", "Ma Big", "Remark", QStringLiteral("Child: K16 Big"));
+        row("fifteenth child names the father", "K15 Big", "Father", QStringLiteral("Pa Big"));
+        row("sixteenth child does not", "K16 Big", "Father", QStringLiteral("<null>"));
+        row("sixteenth child says it", "K16 Big", "Remark", QStringLiteral("Father: Pa Big"));
+        row("sixteenth child, mother", "K16 Big", "Remark", QStringLiteral("Mother: Ma Big"));
+        row("sixteen brothers and sisters name each other", "K1 Big", "Sibling15", QStringLiteral("K16 Big"));
+        row("the sixteenth names the first", "K16 Big", "Sibling1", QStringLiteral("K1 Big"));
+        row("the seventeenth has no room on the other side", "K17 Big", "Sibling1", QStringLiteral("<null>"));
+        row("the seventeenth says where they are", "K17 Big", "Remark",
+            QStringLiteral("Further brothers and sisters: see the children of Pa Big and Ma Big"));
+        row("the others say it too", "K1 Big", "Remark", QStringLiteral("Further brothers and sisters: see the children of Pa Big and Ma Big"));
+        // Foster, adoptive and second families: in the remarks on both sides, in no slot.
+        row("foster child keeps the birth parents", "Oliver Twist", "Father", QStringLiteral("Edwin Leeford"));
+        row("foster child", "Oliver Twist", "Remark", QStringLiteral("Foster child of: Mr Brownlow"));
+        row("foster parent lists no child", "Mr Brownlow", "Child1", QStringLiteral("<null>"));
+        row("foster parent says it", "Mr Brownlow", "Remark", QStringLiteral("Foster parent of: Oliver Twist"));
+        row("adopted child", "Moses Levi", "Remark", QStringLiteral("Adopted child of: Bithiah Pharaoh"));
+        row("adoptive parent keeps her own child", "Bithiah Pharaoh", "Child1", QStringLiteral("Prince Pharaoh"));
+        row("adoptive parent, no second child", "Bithiah Pharaoh", "Child2", QStringLiteral("<null>"));
+        row("adoptive parent says it", "Bithiah Pharaoh", "Remark", QStringLiteral("Adoptive parent of: Moses Levi"));
+        row("no brother by adoption", "Prince Pharaoh", "Sibling1", QStringLiteral("<null>"));
+        row("the birth sister", "Moses Levi", "Sibling1", QStringLiteral("Miriam Levi"));
+        row("second family without a pedigree", "Tom Second", "Remark", QStringLiteral("Also child of: Bert Second"));
+        row("its father lists his own child only", "Bert Second", "Child2", QStringLiteral("<null>"));
+        row("its father says it", "Bert Second", "Remark", QStringLiteral("Also parent of: Tom Second"));
+        row("its daughter names no brother", "Sis Second", "Sibling1", QStringLiteral("<null>"));
+    }
+
+    void overflowAndOtherFamilies()
+    {
+        QFETCH(QString, person);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        const QString mdb = file(QStringLiteral("overflow.mdb"));
+        if (!QFileInfo::exists(mdb))
+            importTo(fixture(QLatin1String(overflowFile)), mdb);
+        const QList<QVariant> rec = ReadRecord(mdb, person);
+        QVERIFY2(!rec.isEmpty(), qPrintable(person));
+        const QString got = shown(rec.value(schema::columnPosition(column)));
+        if (column == QLatin1String("Remark"))
+            QVERIFY2(got.split(QLatin1Char('\n')).contains(expected), qPrintable(got));
+        else
+            QCOMPARE(got, expected);
+    }
+
+    void exportWritesTheSourcesFamilies_data()
+    {
+        QTest::addColumn<QString>("source");
+        addGedRows({QStringLiteral("samples")});
+    }
+
+    // Real files come back with as many families as they had, within 1 %, and nobody is the
+    // child of more families than before.
+    void exportWritesTheSourcesFamilies()
+    {
+        QFETCH(QString, source);
+        GEDCOM_SKIP_MISSING_SHARED(source);
+        const QString mdb = file(QStringLiteral("fams.mdb"));
+        importTo(source, mdb);
+        const QByteArray in = readAll(source), out = exportTo(mdb, file(QStringLiteral("fams.ged")), GedcomVersion::V551);
+        const int before = countRecords(in, "FAM"), after = countRecords(out, "FAM");
+        QVERIFY2(qAbs(after - before) * 100 <= before, qPrintable(QStringLiteral("%1 families became %2").arg(before).arg(after)));
+        QVERIFY(out.count("\r\n1 FAMC ") <= in.count("\n1 FAMC "));
+    }
+
+    void familiesOfTheStoredRelations_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<int>("famc");
+        QTest::newRow("a child of the kept parents") << QStringLiteral("K1 Big") << 2; // and the group with K16, who names no parent
+        QTest::newRow("a child without parents in the slots") << QStringLiteral("K16 Big") << 1;
+        QTest::newRow("a child with nothing in the slots") << QStringLiteral("K17 Big") << 0;
+        QTest::newRow("a foster child") << QStringLiteral("Oliver Twist") << 1;
+        QTest::newRow("an adopted child") << QStringLiteral("Moses Levi") << 1;
+        QTest::newRow("a child of two families") << QStringLiteral("Tom Second") << 1;
+    }
+
+    // One family per couple and per single parent with children, and one of brothers and
+    // sisters only where they name each other without shared parents: never a family for
+    // every pair of them.
+    void familiesOfTheStoredRelations()
+    {
+        QFETCH(QString, person);
+        QFETCH(int, famc);
+        const QString mdb = file(QStringLiteral("stored.mdb"));
+        if (!QFileInfo::exists(mdb))
+            importTo(fixture(QLatin1String(overflowFile)), mdb);
+        const QByteArray out = exportTo(mdb, file(QStringLiteral("stored.ged")), GedcomVersion::V551);
+        // Henry with five wives, the Big couple with the group of sixteen, Leeford, Levi,
+        // Pharaoh, Al and Bert Second: Parr and Brownlow are in remarks only.
+        QCOMPARE(countRecords(out, "FAM"), 12);
+        QCOMPARE(famcPerName(out).value(person), famc);
+    }
+
+    // A child both partners list without naming them comes out in the couple's family, not
+    // in one family of each partner.
+    void childListedByACouple()
+    {
+        const QString n = QStringLiteral("Name");
+        const QString mdb = file(QStringLiteral("listed.mdb"));
+        WriteFamilyFile(mdb, {{{n, QStringLiteral("Pat Lee")}, {QStringLiteral("Sex"), QStringLiteral("Male")}, {QStringLiteral("Spouse1"), QStringLiteral("Sue Lee")}, {QStringLiteral("Child1"), QStringLiteral("Kit Lee")}},
+                              {{n, QStringLiteral("Sue Lee")}, {QStringLiteral("Sex"), QStringLiteral("Female")}, {QStringLiteral("Spouse1"), QStringLiteral("Pat Lee")}, {QStringLiteral("Child1"), QStringLiteral("Kit Lee")}},
+                              {{n, QStringLiteral("Kit Lee")}, {QStringLiteral("Father"), QStringLiteral("Bo Ray")}},
+                              {{n, QStringLiteral("Bo Ray")}, {QStringLiteral("Child1"), QStringLiteral("Kit Lee")}}});
+        const QByteArray out = exportTo(mdb, file(QStringLiteral("listed.ged")), GedcomVersion::V551);
+        QCOMPARE(countRecords(out, "FAM"), 2);
+        QCOMPARE(famcPerName(out).value(QStringLiteral("Kit Lee")), 2);
+    }
+
+    void roundTripIsStable_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<GedcomVersion>("version");
+        const QStringList subs{QStringLiteral("samples"), QStringLiteral("v5"), QStringLiteral("v7")};
+        auto add = [&](const QString& label, const QString& root) {
+            for (const QString& sub : subs)
+                for (const QString& f : gedFiles(root + QLatin1Char('/') + sub))
+                    for (GedcomVersion v : {GedcomVersion::V551, GedcomVersion::V70})
+                        QTest::newRow(qPrintable(QStringLiteral("%1%2/%3 as %4").arg(label, sub, QFileInfo(f).fileName(), gedcom::versionName(v)))) << f << v;
+        };
+        add(QString(), fixtureDir());
+        if (haveShared())
+            add(QStringLiteral("shared/"), sharedDir());
+        else
+            QTest::newRow("shared corpus") << QString() << GedcomVersion::V551;
+    }
+
+    // After the first import, export and import give the same family file, row for row and
+    // column for column, and again on the next cycle: no remark grows, no order changes.
+    void roundTripIsStable()
+    {
+        QFETCH(QString, source);
+        QFETCH(GedcomVersion, version);
+        GEDCOM_SKIP_MISSING_SHARED(source);
+        const QString first = file(QStringLiteral("cycle1.mdb")), second = file(QStringLiteral("cycle2.mdb")), third = file(QStringLiteral("cycle3.mdb"));
+        importTo(source, first);
+        exportTo(first, file(QStringLiteral("cycle1.ged")), version);
+        importTo(file(QStringLiteral("cycle1.ged")), second);
+        const QString diff = firstDifference(first, second);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        exportTo(second, file(QStringLiteral("cycle2.ged")), version);
+        importTo(file(QStringLiteral("cycle2.ged")), third);
+        const QString again = firstDifference(second, third);
+        QVERIFY2(again.isEmpty(), qPrintable(again));
+    }
+};
+
+QTEST_MAIN(TestGedcomFamilies)
+#include "tst_gedcomfamilies.moc"
