@@ -1,5 +1,6 @@
 // Gramps as a peer reader: it reads each sample as its own program wrote it and as our
-// export writes it after our import, and must find the same people with the same names.
+// export writes it after our import, and must find the same people with the same names,
+// and as many families within 1 %.
 // Gramps reads a NAME's parts (GIVN, SURN) before its value where a file has both, and a
 // family file keeps the value only, so the source it reads is the sample without those
 // parts. Skipped with a message where gramps is not installed; nothing here installs it.
@@ -175,7 +176,7 @@ private slots:
     }
 
     // As many people, each with the given name, surname and suffix Gramps reads in the
-    // source; the families are counted and shown beside them.
+    // source, and as many families within 1 % (no family invented, none lost).
     void grampsReadsTheSamePeople()
     {
         QFETCH(QString, sample);
@@ -191,6 +192,8 @@ private slots:
               qPrintable(sample), source.people, source.families, ours.people, ours.families, same, source.people);
         QCOMPARE(ours.people, source.people);
         QCOMPARE(ours.names, source.names);
+        QVERIFY2(qAbs(ours.families - source.families) * 100 <= source.families,
+                 qPrintable(QStringLiteral("%1 families, the source %2").arg(ours.families).arg(source.families)));
     }
 };
 
