@@ -40,7 +40,7 @@ private:
     int recorded_ = 0;
     bool foldedBuilt_ = false;
     QHash<quint64, int> pairFamily_;
-    QHash<int, int> singleFamily_;
+    QHash<qint64, int> singleFamily_;
     std::vector<int> birthFamily_;
     std::vector<bool> rolesFixed_, datesSet_;
     std::vector<std::vector<int>> members_; // per family, in the order they were added
@@ -125,11 +125,13 @@ int Planner::parentFamily(int father, int mother)
 
 int Planner::singleParentFamily(int parent, bool asFather)
 {
-    auto it = singleFamily_.constFind(parent);
+    // One as father and one as mother: a parent of no known sex may be named either way.
+    const qint64 key = qint64(parent) * 2 + (asFather ? 1 : 0);
+    auto it = singleFamily_.constFind(key);
     if (it != singleFamily_.constEnd())
         return *it;
     const int f = asFather ? newFamily(parent, -1) : newFamily(-1, parent);
-    singleFamily_.insert(parent, f);
+    singleFamily_.insert(key, f);
     return f;
 }
 
@@ -264,6 +266,13 @@ ExportPlan Planner::run()
         }
     }
 
+    // Who is recorded as brother or sister of whom, on either side.
+    QSet<quint64> related;
+    for (int p = 0; p < recorded; ++p)
+        for (int q : links[static_cast<size_t>(p)].siblings)
+            if (q >= 0 && q != p)
+                related.insert(pairKey(p, q));
+
     // The order of children in a family: the father's child list, then the mother's,
     // then anyone else, so that each child's list of brothers and sisters reads as before.
     for (size_t f = 0; f < plan_.families.size(); ++f) {
@@ -284,15 +293,48 @@ ExportPlan Planner::run()
                 ordered.push_back(c);
         fam.children = std::move(ordered);
     }
+    // Children of the same parents who are not brothers and sisters of each other came from
+    // different families (another marriage of the two, or of a parent with someone not
+    // recorded): a family for each group, so that none of them becomes a brother or sister
+    // of the others on the way back.
+    const size_t planned = plan_.families.size();
+    for (size_t f = 0; f < planned; ++f) {
+        if (plan_.families[f].children.size() < 2)
+            continue;
+        std::vector<std::vector<int>> parts;
+        for (int c : plan_.families[f].children) {
+            auto fits = [&](const std::vector<int>& part) {
+                return std::all_of(part.begin(), part.end(), [&](int d) { return related.contains(pairKey(c, d)); });
+            };
+            const auto part = std::find_if(parts.begin(), parts.end(), fits);
+            if (part == parts.end())
+                parts.push_back({c});
+            else
+                part->push_back(c);
+        }
+        if (parts.size() < 2)
+            continue;
+        plan_.families[f].children = parts.front();
+        const int husband = plan_.families[f].husband, wife = plan_.families[f].wife;
+        for (size_t k = 1; k < parts.size(); ++k) {
+            const int g = newFamily(husband, wife);
+            for (int c : parts[k]) {
+                if (birthFamily_[static_cast<size_t>(c)] == static_cast<int>(f))
+                    birthFamily_[static_cast<size_t>(c)] = g;
+                else
+                    std::replace(plan_.childOf[static_cast<size_t>(c)].begin(), plan_.childOf[static_cast<size_t>(c)].end(), static_cast<int>(f), g);
+            }
+            plan_.families[static_cast<size_t>(g)].children = std::move(parts[k]);
+        }
+    }
 
     // Brothers and sisters that no family of parents already joins.
-    QSet<quint64> related, joined;
+    QSet<quint64> joined;
     std::vector<std::vector<int>> open(plan_.people.size());
     for (int p = 0; p < recorded; ++p) {
         for (int q : links[static_cast<size_t>(p)].siblings) {
             if (q < 0 || q == p)
                 continue;
-            related.insert(pairKey(p, q));
             const int bp = birthFamily_[static_cast<size_t>(p)];
             if (bp >= 0 && bp == birthFamily_[static_cast<size_t>(q)])
                 continue;

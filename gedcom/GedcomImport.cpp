@@ -84,6 +84,7 @@ struct Fam {
     QString husbRef, wifeRef;
     std::vector<QString> childRefs;
     QDate start, end;
+    bool married = false; // a marriage or its end is recorded
     std::vector<FamilyLine> lines;
     int husb = -1, wife = -1;
     std::vector<int> children;
@@ -432,6 +433,7 @@ void Mapper::family(const GedcomNode& r)
                 }
         return nullptr;
     };
+    f.married = !marriages.empty() || !ends.empty();
     const GedcomNode* startEvent = pick(marriages, f.start);
     const GedcomNode* endEvent = pick(ends, f.end);
     for (size_t k = 0; k < marriages.size(); ++k) {
@@ -769,6 +771,13 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
         return f.husb == p || f.wife == p;
     };
 
+    // The other partner of a family, as the person's spouse: for one who claims a family
+    // that does not name them, its husband, else its wife.
+    auto otherIn = [&](int fid, int self) {
+        const Fam& f = fams_[static_cast<size_t>(fid)];
+        return f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
+    };
+
     // Brothers and sisters: the other children of the birth family, then those of further
     // families without parents the person was born into.
     SiblingGroups groups;
@@ -966,29 +975,47 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             if (other >= 0 && other != self) {
                 const bool again = std::find(spouseIds.begin(), spouseIds.end(), other) != spouseIds.end();
                 const std::vector<int>& mine = spousesKept[i];
-                if (again) {
+                // Two married more than once: the slot on both sides holds the dates of their
+                // family that comes first in the file, the remarks the others.
+                int first = fid;
+                for (int g : partnerIn[i])
+                    if (g < first && otherIn(g, self) == other)
+                        first = g;
+                const Fam& held = fams_[static_cast<size_t>(first)];
+                auto marriedAgain = [&](const Fam& m) {
+                    // A further family of the two that records no marriage (a family of more
+                    // of their children) says nothing the first one does not.
+                    if (!m.married)
+                        return;
                     QStringList when;
-                    if (f.start.isValid())
-                        when << formatDate(f.start);
-                    if (f.end.isValid())
-                        when << QStringLiteral("ended ") + formatDate(f.end);
+                    if (m.start.isValid())
+                        when << formatDate(m.start);
+                    if (m.end.isValid())
+                        when << QStringLiteral("ended ") + formatDate(m.end);
                     add(row, p, kept::Remarriage,
                         QStringLiteral("Married again") + with() + QStringLiteral(": ")
                             + (when.isEmpty() ? QStringLiteral("yes") : when.join(QStringLiteral(", "))));
-                } else if (std::find(mine.begin(), mine.end(), other) != mine.end()) {
-                    row.spouses[static_cast<size_t>(spouses)] = nameOf(other);
-                    row.marriageStart[static_cast<size_t>(spouses)].date = f.start;
-                    row.marriageEnd[static_cast<size_t>(spouses)].date = f.end;
-                    ++spouses;
-                    spouseIds.push_back(other);
+                };
+                if (again) {
+                    if (fid != first)
+                        marriedAgain(f);
                 } else {
-                    QString text = QStringLiteral("Spouse: ") + nameOf(other);
-                    if (f.start.isValid())
-                        text += QStringLiteral(", married ") + formatDate(f.start);
-                    if (f.end.isValid())
-                        text += QStringLiteral(", ended ") + formatDate(f.end);
-                    add(row, p, kept::ExtraSpouse, text);
+                    if (std::find(mine.begin(), mine.end(), other) != mine.end()) {
+                        row.spouses[static_cast<size_t>(spouses)] = nameOf(other);
+                        row.marriageStart[static_cast<size_t>(spouses)].date = held.start;
+                        row.marriageEnd[static_cast<size_t>(spouses)].date = held.end;
+                        ++spouses;
+                    } else {
+                        QString text = QStringLiteral("Spouse: ") + nameOf(other);
+                        if (held.start.isValid())
+                            text += QStringLiteral(", married ") + formatDate(held.start);
+                        if (held.end.isValid())
+                            text += QStringLiteral(", ended ") + formatDate(held.end);
+                        add(row, p, kept::ExtraSpouse, text);
+                    }
                     spouseIds.push_back(other);
+                    if (fid != first)
+                        marriedAgain(f);
                 }
             }
             const bool spouseHoldsDates = other >= 0 && other != self;

@@ -133,6 +133,50 @@ private slots:
         QVERIFY2(oneSided.isEmpty(), qPrintable(oneSided.mid(0, 5).join(QLatin1Char('\n'))));
     }
 
+    void smallFilesComeBackTheSame_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<int>("families"); // written by the export
+        QTest::newRow("two families of one father")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Al /Roe/\n1 SEX M\n0 @A@ INDI\n1 NAME Ann /Roe/\n0 @B@ INDI\n1 NAME Bob /Roe/\n"
+                                      "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @A@\n0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @B@"))
+            << 2;
+        QTest::newRow("a parent of no known sex, father of one and mother of another")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Kai /Roe/\n0 @A@ INDI\n1 NAME Ann /Roe/\n0 @B@ INDI\n1 NAME Bob /Roe/\n"
+                                      "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @A@\n0 @F2@ FAM\n1 WIFE @I1@\n1 CHIL @B@"))
+            << 2;
+        QTest::newRow("married twice, each lists the families otherwise")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Al /Roe/\n1 SEX M\n1 FAMS @F2@\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Eve /Roe/\n1 SEX F\n"
+                                      "1 FAMS @F1@\n1 FAMS @F2@\n0 @C@ INDI\n1 NAME Cy /Roe/\n1 FAMC @F2@\n"
+                                      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 DATE 1 JAN 1900\n1 DIV\n2 DATE 2 FEB 1905\n"
+                                      "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @C@\n1 MARR\n2 DATE 3 MAR 1910"))
+            << 1; // one couple: the second marriage is told in the remarks
+        QTest::newRow("a family of one partner without children")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Al /Roe/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 MARR")) << 1;
+    }
+
+    // Small cases the samples do not show: stored on both sides, and the same after a cycle.
+    void smallFilesComeBackTheSame()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(int, families);
+        const QString ged = file(QStringLiteral("small.ged")), first = file(QStringLiteral("small1.mdb")), second = file(QStringLiteral("small2.mdb"));
+        writeAll(ged, source);
+        importTo(ged, first);
+        auto db = Database::OpenDatabase(first);
+        QStringList oneSided;
+        for (const familycheck::Finding& f : familycheck::Check(db->store()).findings)
+            if (f.kind.startsWith(QLatin1String("one-sided")))
+                oneSided << f.problem;
+        db->Close();
+        QVERIFY2(oneSided.isEmpty(), qPrintable(oneSided.join(QLatin1Char('\n'))));
+        const QByteArray out = exportTo(first, file(QStringLiteral("small-out.ged")), GedcomVersion::V551);
+        QCOMPARE(countRecords(out, "FAM"), families);
+        importTo(file(QStringLiteral("small-out.ged")), second);
+        const QString diff = firstDifference(first, second);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     void overflowAndOtherFamilies_data()
     {
         QTest::addColumn<QString>("person");
