@@ -2,7 +2,7 @@
 // dialog that can be cancelled, then its findings, from which the user may repair.
 #include "app/frmMain.h"
 
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmCheck.h"
 #include "check/Checker.h"
 #include "check/Repair.h"
@@ -11,10 +11,10 @@
 
 void frmMain::mnuCheck_Click()
 {
-    if (!state_.familyOpen())
+    if (!state().familyOpen())
         return;
-    Database& db = *state_.dbFamily;
-    Recordset& rs = *state_.rsIndividual;
+    Database& db = *state().dbFamily;
+    Recordset& rs = *state().rsIndividual;
 
     familycheck::Report report;
     {

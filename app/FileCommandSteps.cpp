@@ -1,6 +1,6 @@
 #include "app/FileCommandSteps.h"
 
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "platform/MsgBox.h"
 

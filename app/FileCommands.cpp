@@ -1,7 +1,7 @@
 // The database file commands: Open, New, Save as, Exit.
 #include "app/frmMain.h"
 
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/FileCommandSteps.h"
 #include "app/IndexBuildProgress.h"
 #include "db/DbError.h"
@@ -75,12 +75,12 @@ bool frmMain::OpenDB(const QString& path)
     try {
         Database::OpenOptions options;
         options.indexProgress = IndexBuildProgress(this);
-        state_.dbFamily = Database::OpenDatabase(path, options);
-        state_.rsIndividual = state_.dbFamily->OpenRecordset(QStringLiteral("Individual"), 2);
+        state().dbFamily = Database::OpenDatabase(path, options);
+        state().rsIndividual = state().dbFamily->OpenRecordset(QStringLiteral("Individual"), 2);
         return true;
     } catch (const DbError& e) {
         // A database whose recordset could not be opened is of no use: close it too.
-        state_.closeFamily();
+        state().closeFamily();
         // A cancelled index build is the user's own choice: no family, and nothing to tell.
         if (e.number() != DbError::Cancelled)
             MsgBox(QStringLiteral("Can't open database."), MsgButtons::OK, MsgIcon::None, kLineary, 1, this);
@@ -96,7 +96,7 @@ void frmMain::OpenExistDB()
     } catch (const CommonDialogError&) {
         return;
     }
-    state_.closeFamily();
+    state().closeFamily();
     const QString chosen = CMDialog1.FileName;
     if (!OpenDB(chosen)) {
         showNoFamily(*this);
@@ -112,7 +112,7 @@ void frmMain::mnuOpen_Click()
     mnuClear->setEnabled(true);
     OpenExistDB();
     // The guard may have moved the new family away and the dialog then been cancelled.
-    if (!state_.familyOpen())
+    if (!state().familyOpen())
         showNoFamily(*this);
 }
 
@@ -121,7 +121,7 @@ void frmMain::mnuClear_Click()
     // New replaces the work file: an unsaved new family with individuals gets a name first.
     if (keepUnsavedNewFamily(*this))
         return;
-    state_.closeFamily();
+    state().closeFamily();
     const QString workFile = WorkFile(kWorkFileName);
     const QString problem = FileLock::heldElsewhere(workFile)
                                 ? QStringLiteral("%1 is open in another program.").arg(native(workFile))
@@ -149,18 +149,18 @@ void frmMain::DeleteAllRecords()
     // Deleting record by record commits each delete on its own: hours for a large family,
     // and a family half deleted if the program stops midway. One delete of every record
     // leaves the same empty table, at once or not at all.
-    familyops::DeleteAllIndividuals(state_.store());
+    familyops::DeleteAllIndividuals(state().store());
 }
 
 void frmMain::SaveNewFile()
 {
-    if (!state_.familyOpen()) {
+    if (!state().familyOpen()) {
         SaveAsState = kCancelSaveAs;
         return;
     }
     // The open database's own path: the work file for the unsaved new family, otherwise
     // the file last chosen in the Open or Save as dialog.
-    const QString source = state_.dbFamily->path();
+    const QString source = state().dbFamily->path();
     for (;;) {
         prepareFileDialog(CMDialog1, QStringLiteral("Save Database File"));
         const QString previous = CMDialog1.FileName;
@@ -185,7 +185,7 @@ void frmMain::SaveNewFile()
                                     ? QStringLiteral("%1 is open in another program.").arg(native(NewFileName))
                                     : QString();
         if (problem.isEmpty()) {
-            state_.closeFamily();
+            state().closeFamily();
             const QString copyProblem = copyWithWaitCursor(source, NewFileName);
             if (copyProblem.isEmpty()) {
                 QFile::remove(source);
@@ -210,7 +210,7 @@ void frmMain::SaveNewFile()
 
 void frmMain::mnuSave_Click()
 {
-    if (!state_.familyOpen())
+    if (!state().familyOpen())
         return;
     if (rs().RecordCount() == 0) {
         MsgBox(QStringLiteral("There are no individual records in this database."), MsgButtons::OK, MsgIcon::None,
@@ -221,7 +221,7 @@ void frmMain::mnuSave_Click()
     SaveNewFile();
     if (SaveAsState == kCancelSaveAs) {
         SaveAsState.clear();
-        if (!state_.familyOpen())
+        if (!state().familyOpen())
             showNoFamily(*this);
         return;
     }
@@ -239,7 +239,7 @@ void frmMain::mnuExit_Click()
 {
     if (unsavedNewFamilyOpen(*this)) {
         if (rs().RecordCount() == 0) {
-            state_.closeFamily();
+            state().closeFamily();
             const QString workFile = WorkFile(kWorkFileName);
             // Another program's new family in the same folder is not ours to delete.
             if (!FileLock::heldElsewhere(workFile))
@@ -255,8 +255,8 @@ void frmMain::mnuExit_Click()
 
 void frmMain::ExitLineary()
 {
-    if (!state_.familyOpen()) {
-        state_.closeFamily();
+    if (!state().familyOpen()) {
+        state().closeFamily();
         EndProgram();
         return;
     }
@@ -264,7 +264,7 @@ void frmMain::ExitLineary()
                QStringLiteral("Confirmation of Exit"), 1, this)
         != MsgResult::Yes)
         return;
-    state_.closeFamily();
+    state().closeFamily();
     EndProgram();
 }
 

@@ -1,7 +1,7 @@
 // The GEDCOM commands of the "Database file" menu: Import GEDCOM and Export GEDCOM.
 #include "app/frmMain.h"
 
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/FileCommandSteps.h"
 #include "app/frmGedcomReport.h"
 #include "app/frmGedcomVersion.h"

@@ -1,7 +1,7 @@
 #include "app/frmMain.h"
 
 #include "platform/CommandGuard.h"
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmAbout.h"
 #include "app/ListCaptions.h"
 #include "app/MainWindowKeys.h"
@@ -96,7 +96,7 @@ QHBoxLayout* captionLine(QLabel* caption, QWidget* right)
 frmMain::frmMain(AppState& state, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
-      state_(state)
+      MainView(state, this)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lineary"));
@@ -332,7 +332,7 @@ void frmMain::buildControls()
     // Buttons and list double-clicks are record commands: without an open family they do nothing.
     auto connectClick = [this](QPushButton* b, void (frmMain::*h)()) {
         connect(b, &QPushButton::clicked, this, [this, h] {
-            if (state_.familyOpen())
+            if (state().familyOpen())
                 runCommand([this, h] { (this->*h)(); });
         });
     };
@@ -345,7 +345,7 @@ void frmMain::buildControls()
 
     auto connectDbl = [this](QListWidget* l, void (frmMain::*h)()) {
         connect(l, &QListWidget::itemDoubleClicked, this, [this, h] {
-            if (state_.familyOpen())
+            if (state().familyOpen())
                 runCommand([this, h] { (this->*h)(); });
         });
     };
@@ -388,7 +388,7 @@ QAction* frmMain::addCommand(QMenu* menu, const QString& caption, const QKeySequ
     const bool recordCommand = menu != mnuFile && menu != mnuHelp;
     const PendingEdit pending = pendingEditOf(handler);
     connect(a, &QAction::triggered, this, [this, handler, recordCommand, pending] {
-        if (!recordCommand || state_.familyOpen())
+        if (!recordCommand || state().familyOpen())
             runCommand([this, handler] { (this->*handler)(); }, pending);
     });
     commandActions_ << a;
@@ -406,9 +406,9 @@ void frmMain::buildMenus()
                                  &frmMain::mnuImportGedcom_Click, true);
     mnuExportGedcom = addCommand(mnuFile, QStringLiteral("Export &GEDCOM..."), QKeySequence(QStringLiteral("Ctrl+G")),
                                  &frmMain::mnuExportGedcom_Click, true);
-    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuExportGedcom->setEnabled(state_.familyOpen()); });
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuExportGedcom->setEnabled(state().familyOpen()); });
     mnuCheck = addCommand(mnuFile, QStringLiteral("&Check and repair..."), QKeySequence(QStringLiteral("Ctrl+R")), &frmMain::mnuCheck_Click, true);
-    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuCheck->setEnabled(state_.familyOpen()); });
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuCheck->setEnabled(state().familyOpen()); });
     mnuExit = addCommand(mnuFile, QStringLiteral("&Exit"), QKeySequence(QStringLiteral("Ctrl+E")), &frmMain::mnuExit_Click, true);
 
     mnuRecord = bar->addMenu(QStringLiteral("&Individual"));
@@ -455,14 +455,14 @@ void frmMain::Form_Load()
 void frmMain::runCommand(const std::function<void()>& handler, PendingEdit pending)
 {
     // With no family open there is no record to store a pending edit into.
-    if (pending != PendingEdit::Leave && state_.familyOpen() && !StorePendingEdit() && pending == PendingEdit::Store)
+    if (pending != PendingEdit::Leave && state().familyOpen() && !StorePendingEdit() && pending == PendingEdit::Store)
         return;
     RunGuarded(handler, this);
 }
 
 void frmMain::runStorer(void (frmMain::*handler)())
 {
-    if (storing_ || !state_.familyOpen())
+    if (storing_ || !state().familyOpen())
         return;
     storing_ = true;
     RunGuarded([this, handler] { (this->*handler)(); }, this);

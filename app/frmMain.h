@@ -2,7 +2,7 @@
 // The main window: shows the current individual, edits its own fields in place and
 // carries every command. Handlers keep their given names; each subsystem implements its
 // own handlers in its folder (FileCommands.cpp, individuals/, kinship/, chart/, reports/).
-#include "app/AppState.h"
+#include "mainview/MainView.h"
 #include "platform/CommonDialog.h"
 
 #include <QMainWindow>
@@ -18,38 +18,13 @@ class QPlainTextEdit;
 class QLineEdit;
 class QPushButton;
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public MainView {
     Q_OBJECT
 public:
     explicit frmMain(AppState& state, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    AppState& state() { return state_; }
-    const AppState& state() const { return state_; }
-    Recordset& rs() { return *state_.rsIndividual; }
-
-    // Controls, under their given names.
-    QPushButton* cIndividual = nullptr;
-    QLineEdit* tName = nullptr;
-    QComboBox* cboSex = nullptr;
-    QLabel* labAge = nullptr;
-    QListWidget* listParent = nullptr;
-    QPushButton* cParents = nullptr;
-    QGroupBox* frameBorn = nullptr;
-    QLineEdit* tBornDate = nullptr;
-    QLineEdit* tBornPlace = nullptr;
-    QGroupBox* frameDead = nullptr;
-    QLineEdit* tDeadDate = nullptr;
-    QLineEdit* tDeadPlace = nullptr;
-    QListWidget* listSibling = nullptr;
-    QPushButton* cSibling = nullptr;
-    QListWidget* listSpouse = nullptr;
-    QPushButton* cSpouse = nullptr;
-    QListWidget* listDate = nullptr;
-    QPushButton* cHEdit = nullptr;
-    QListWidget* listChild = nullptr;
-    QPushButton* cChild = nullptr;
-    QPlainTextEdit* tNote = nullptr;
+    // The record controls are the view's (MainView); the window adds its dialogs and menus.
     CommonDialog CMDialog1;
     // The GEDCOM commands' own file dialog: what they choose must not become the file the
     // database file commands take for the open family.
@@ -63,14 +38,12 @@ public:
     QAction* mnuExportGedcom = nullptr;
     QAction* mnuCheck = nullptr;
     QAction* mnuExit = nullptr;
-    QMenu* mnuRecord = nullptr;
     QMenu* mnuDelete = nullptr;
     QAction* mnuDCRecord = nullptr;
     QAction* mnuDSRecord = nullptr;
     QAction* mnuDARecord = nullptr;
     QAction* mnuFind = nullptr;
     QAction* mnuViewChart = nullptr;
-    QMenu* mnuReports = nullptr;
     QAction* mnuDetail = nullptr;
     QAction* munBirthday = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -168,7 +141,6 @@ private:
     void runStorer(void (frmMain::*handler)());
     static PendingEdit pendingEditOf(void (frmMain::*handler)());
 
-    AppState& state_;
     QList<QAction*> commandActions_;
     bool storing_ = false;
 };

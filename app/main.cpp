@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "mainview/AppState.h"
 #include "app/OpenAtStart.h"
 #include "app/frmMain.h"
 

@@ -4,8 +4,8 @@
 //  - memory with the family open: the resident set after OpenDB, a FindIndividual and
 //    ShowRecord in the shown main window (the time column is OpenDB to the new record painted).
 // The same executable is started again as the child with --child-... arguments.
-#include "app/AppState.h"
-#include "app/Module1.h"
+#include "mainview/AppState.h"
+#include "mainview/Module1.h"
 #include "app/Picture.h"
 #include "app/frmMain.h"
 #include "bench/family/BenchRunner.h"

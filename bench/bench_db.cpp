@@ -1,8 +1,8 @@
 // The record store at family sizes of 10,000, 100,000 and (with --large) 1,000,000:
 // opening a family, FindIndividual, the record read behind ShowRecord, ShowRecord into the
 // main window, and finding every record that names a person.
-#include "app/AppState.h"
-#include "app/Module1.h"
+#include "mainview/AppState.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "bench/family/BenchRunner.h"
 #include "bench/family/FamilyFixture.h"

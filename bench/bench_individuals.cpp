@@ -5,8 +5,8 @@
 //    loaded and the window painted).
 // Both work on a copy of the generated family, one per size, as deletion changes it and the
 // generated file stays free for other benchmark programs running at the same time.
-#include "app/AppState.h"
-#include "app/Module1.h"
+#include "mainview/AppState.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "bench/family/BenchRunner.h"
 #include "bench/family/FamilyFixture.h"

@@ -1,6 +1,6 @@
 #include "individuals/Deletion.h"
 
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "family/Individuals.h"
 #include "platform/MsgBox.h"

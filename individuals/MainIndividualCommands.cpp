@@ -1,7 +1,7 @@
 // The main window's individual commands: adding, finding, deleting, and in-place editing.
 #include "app/frmMain.h"
 
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "family/Individuals.h"
@@ -39,21 +39,21 @@ void refuseDate(frmMain& f, QLineEdit* box)
 
 void frmMain::cIndividual_Click()
 {
-    state_.InputMode = QStringLiteral("Individual");
+    state().InputMode = QStringLiteral("Individual");
     {
         frmInput d(*this);
         d.exec();
     }
-    if (state_.ICFlag == QLatin1String("ICPressed"))
-        state_.ICFlag.clear();
+    if (state().ICFlag == QLatin1String("ICPressed"))
+        state().ICFlag.clear();
 }
 
 void frmMain::mnuFind_Click()
 {
-    state_.InputMode = QStringLiteral("FindRec");
+    state().InputMode = QStringLiteral("FindRec");
     AddPerson();
-    if (state_.ICFlag == QLatin1String("ICPressed"))
-        state_.ICFlag.clear();
+    if (state().ICFlag == QLatin1String("ICPressed"))
+        state().ICFlag.clear();
 }
 
 void frmMain::AddPerson()
@@ -83,7 +83,7 @@ void frmMain::mnuDCRecord_Click()
 
 void frmMain::mnuDSRecord_Click()
 {
-    state_.DeleteMode = QStringLiteral("DeleteRec");
+    state().DeleteMode = QStringLiteral("DeleteRec");
     frmListIndividual l(*this, this);
     l.exec();
 }
@@ -108,7 +108,7 @@ void frmMain::cboSex_LostFocus()
         return;
     if (auto* choices = qobject_cast<ChoiceBox*>(cboSex))
         choices->acceptCompletion();
-    familyops::EditOwnField(state_.store(), schema::Sex, cboSex->currentText());
+    familyops::EditOwnField(state().store(), schema::Sex, cboSex->currentText());
     cboSex->lineEdit()->setModified(false);
 }
 
@@ -116,7 +116,7 @@ void frmMain::tBornDate_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    if (familyops::EditOwnField(state_.store(), schema::BirthDay, tBornDate->text()) == familyops::FieldEdit::NotADate) {
+    if (familyops::EditOwnField(state().store(), schema::BirthDay, tBornDate->text()) == familyops::FieldEdit::NotADate) {
         refuseDate(*this, tBornDate);
         return;
     }
@@ -131,7 +131,7 @@ void frmMain::tBornPlace_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    familyops::EditOwnField(state_.store(), schema::BornPlace, tBornPlace->text());
+    familyops::EditOwnField(state().store(), schema::BornPlace, tBornPlace->text());
     tBornPlace->setModified(false);
 }
 
@@ -139,7 +139,7 @@ void frmMain::tDeadDate_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    if (familyops::EditOwnField(state_.store(), schema::DeathDay, tDeadDate->text()) == familyops::FieldEdit::NotADate) {
+    if (familyops::EditOwnField(state().store(), schema::DeathDay, tDeadDate->text()) == familyops::FieldEdit::NotADate) {
         refuseDate(*this, tDeadDate);
         return;
     }
@@ -151,7 +151,7 @@ void frmMain::tDeadPlace_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    familyops::EditOwnField(state_.store(), schema::DeadPlace, tDeadPlace->text());
+    familyops::EditOwnField(state().store(), schema::DeadPlace, tDeadPlace->text());
     tDeadPlace->setModified(false);
 }
 
@@ -159,7 +159,7 @@ void frmMain::tNote_LostFocus()
 {
     if (!hasRecord(*this))
         return;
-    familyops::EditOwnField(state_.store(), schema::Remark, tNote->toPlainText());
+    familyops::EditOwnField(state().store(), schema::Remark, tNote->toPlainText());
     tNote->document()->setModified(false);
 }
 

@@ -1,7 +1,7 @@
 #include "individuals/frmInput.h"
 
-#include "app/Module1.h"
-#include "app/RecordLists.h"
+#include "mainview/Module1.h"
+#include "mainview/RecordLists.h"
 #include "app/frmMain.h"
 #include "db/DbError.h"
 #include "family/Individuals.h"

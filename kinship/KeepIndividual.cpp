@@ -1,6 +1,6 @@
 #include "kinship/KeepIndividual.h"
 
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "db/DbError.h"
 

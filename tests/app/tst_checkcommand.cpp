@@ -1,6 +1,6 @@
 // "Check and repair..." at the window: the findings shown after the progress, Repair
 // mending both sides and saying what it did, and the shown individual shown afresh.
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmCheck.h"
 #include "app/frmMain.h"
 #include "db/NameLookups.h"

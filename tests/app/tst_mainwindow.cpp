@@ -1,6 +1,6 @@
 // The main window: its controls, menus and start-up state, and the record view.
-#include "app/Module1.h"
-#include "app/RecordLists.h"
+#include "mainview/Module1.h"
+#include "mainview/RecordLists.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "db/Schema.h"

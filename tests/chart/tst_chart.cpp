@@ -1,6 +1,6 @@
 // The kin chart window on real family files: what each box shows after loading, walking
 // the family by double-click, printing into a PDF file and saving the chart.
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "chart/ChartColours.h"
 #include "chart/ChartOutput.h"

@@ -1,7 +1,7 @@
 // lineary-cli chart: the file it writes is the chart the window saves for the same
 // person, in each of the three formats, without a display; names without a record and
 // wrong command lines are refused and write nothing.
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "chart/ChartColours.h"
 #include "chart/ChartLayout.h"

@@ -2,7 +2,7 @@
 // What the file command tests share: a shown main window whose program end is observed,
 // a few records added the way a user's first entries land, the message boxes shown,
 // file bytes to prove nothing was written, and a way to meet file modes even as root.
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "db/Schema.h"
 #include "platform/CommonDialog.h"

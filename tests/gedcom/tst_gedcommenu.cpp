@@ -1,6 +1,6 @@
 // The GEDCOM commands of the main window: their place in the menu, Import GEDCOM with its
 // dialogs, progress, cancel and report, and Export GEDCOM with the version choice.
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmGedcomReport.h"
 #include "app/frmGedcomVersion.h"
 #include "app/frmMain.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A main window on a family file of the test's own, as the user would have it after Open.
-#include "app/AppState.h"
-#include "app/Module1.h"
+#include "mainview/AppState.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "db/Schema.h"
 #include "tests/support/TestSupport.h"

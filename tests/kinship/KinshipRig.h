@@ -1,7 +1,7 @@
 #pragma once
 // A main window on a fixture family for the relation command tests, with a one-line view
 // of a stored record that shows every relation the commands write.
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "db/Database.h"
 #include "db/NameLookups.h"

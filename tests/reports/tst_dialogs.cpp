@@ -1,6 +1,6 @@
 // The two report dialogs: their state, the date boxes that follow the focus, the checks
 // of OK and exactly what they hand the report engine, and what the user is told.
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "platform/MsgBox.h"
 #include "reports/frmBirthReport.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Test rig: family files built from a table of records, a program directory of the
 // test's own, and a helper that drives a window's own modal dialogs inside exec().
-#include "app/AppState.h"
+#include "mainview/AppState.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "app/RecordLists.h"
+#include "mainview/RecordLists.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "family/Children.h"
 #include "family/Siblings.h"
 
@@ -24,5 +24,5 @@ static QStringList linesOf(const QListWidget* list)
     return out;
 }
 
-void SaveSiblingList(frmMain& f) { familyops::SaveSiblings(f.state().store(), linesOf(f.listSibling)); }
-void SaveChildList(frmMain& f) { familyops::SaveChildren(f.state().store(), linesOf(f.listChild)); }
+void SaveSiblingList(MainView& f) { familyops::SaveSiblings(f.state().store(), linesOf(f.listSibling)); }
+void SaveChildList(MainView& f) { familyops::SaveChildren(f.state().store(), linesOf(f.listChild)); }

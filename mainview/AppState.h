@@ -1,7 +1,7 @@
 #pragma once
 // The state the windows share: the open family and the short task strings they hand
 // each other. One instance, owned by the application, handed to every window.
-#include "app/NameTargets.h"
+#include "mainview/NameTargets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"

@@ -1,6 +1,6 @@
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "db/DateTest.h"
 #include "db/Schema.h"
 #include "family/Spouses.h"
@@ -30,7 +30,7 @@ void fillGroup(Recordset& rs, QListWidget* list, int firstColumn, int slotCount)
 
 } // namespace
 
-void ShowRecord(frmMain& f)
+void ShowRecord(MainView& f)
 {
     Recordset& rs = f.rs();
     f.tName->setText(textOf(rs.field(schema::Name)));
@@ -62,7 +62,7 @@ void ShowRecord(frmMain& f)
     ShowAge(f);
 }
 
-void ClearRecordView(frmMain& f)
+void ClearRecordView(MainView& f)
 {
     f.tName->setText(QString());
     f.cboSex->setEditText(QString());
@@ -79,7 +79,7 @@ void ClearRecordView(frmMain& f)
     f.listDate->clear();
 }
 
-void ShowAge(frmMain& f)
+void ShowAge(MainView& f)
 {
     const auto born = datetest::parse(f.tBornDate->text());
     if (!born) {
@@ -91,7 +91,7 @@ void ShowAge(frmMain& f)
     f.labAge->setText(age < 0 ? QString::number(age) : QStringLiteral(" ") + QString::number(age));
 }
 
-static void setRecordControls(frmMain& f, bool on, bool includeName)
+static void setRecordControls(MainView& f, bool on, bool includeName)
 {
     f.mnuRecord->setEnabled(on);
     f.mnuRecord->menuAction()->setEnabled(on);
@@ -111,5 +111,5 @@ static void setRecordControls(frmMain& f, bool on, bool includeName)
         w->setEnabled(on);
 }
 
-void EnableRecordControls(frmMain& f) { setRecordControls(f, true, true); }
-void DisableRecordControls(frmMain& f) { setRecordControls(f, false, false); }
+void EnableRecordControls(MainView& f) { setRecordControls(f, true, true); }
+void DisableRecordControls(MainView& f) { setRecordControls(f, false, false); }

@@ -4,15 +4,15 @@
 
 #include <QString>
 
-class frmMain;
+class MainView;
 
 // Copies the current record into the main window; callers clear the view first.
-void ShowRecord(frmMain& f);
+void ShowRecord(MainView& f);
 // Empties every box and list of the record view; the record is not touched.
-void ClearRecordView(frmMain& f);
+void ClearRecordView(MainView& f);
 // The age from the texts of the two date boxes (not from the record).
-void ShowAge(frmMain& f);
+void ShowAge(MainView& f);
 
 // The 20 record controls, in order; Disable leaves tName as it is (19 items).
-void EnableRecordControls(frmMain& f);
-void DisableRecordControls(frmMain& f);
+void EnableRecordControls(MainView& f);
+void DisableRecordControls(MainView& f);
