@@ -2,7 +2,7 @@
 // it in whatever it is doing, from reading the family to the last page, and nothing of it
 // is left: no PDF, no preview, no half-saved file; the user is told it was cancelled. The
 // same holds for saving and printing from the preview.
-#include "app/Module1.h"
+#include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
