@@ -1,12 +1,13 @@
-// The main window's "Kin Chart" command.
-#include "app/frmMain.h"
-#include "chart/frmChart.h"
+#include "chart/MainChartCommand.h"
 
-void frmMain::mnuViewChart_Click()
+#include "chart/frmChart.h"
+#include "mainview/MainView.h"
+
+void ShowKinChart(MainView& main)
 {
-    if (!state().familyOpen() || !rs().hasCurrent())
+    if (!main.state().familyOpen() || !main.rs().hasCurrent())
         return;
     // A fresh window every time: each opening starts from the main window's individual.
-    frmChart chart(*this);
+    frmChart chart(main);
     chart.exec();
 }

@@ -1,6 +1,6 @@
 #include "chart/frmChart.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "chart/ChartOutput.h"
 #include "chart/ChartView.h"
 #include "platform/CommandGuard.h"
@@ -35,9 +35,9 @@ QString fileNameFor(const QString& title)
 
 } // namespace
 
-frmChart::frmChart(frmMain& main)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                         | Qt::WindowCloseButtonHint),
+frmChart::frmChart(MainView& main)
+    : QDialog(main.form(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                               | Qt::WindowCloseButtonHint),
       main_(main)
 {
     setObjectName(QStringLiteral("frmChart"));

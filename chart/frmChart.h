@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-class frmMain;
+class MainView;
 class ChartView;
 class QAction;
 class QMenu;
@@ -18,7 +18,7 @@ class frmChart : public QDialog {
     Q_OBJECT
 public:
     // Loads the chart of the individual shown in `main` (Form_Load).
-    explicit frmChart(frmMain& main);
+    explicit frmChart(MainView& main);
 
     ChartModel& model() { return model_; }
 
@@ -78,6 +78,6 @@ private:
     };
     void saveChart(FileKind kind);
 
-    frmMain& main_;
+    MainView& main_;
     ChartModel model_;
 };

@@ -1,16 +1,16 @@
-// The main window's report commands.
-#include "app/frmMain.h"
+#include "reports/MainReportCommands.h"
+
 #include "reports/frmBirthReport.h"
 #include "reports/frmReports.h"
 
-void frmMain::mnuDetail_Click()
+void ShowDetailedReport(MainView& main)
 {
-    frmReports dialog(*this);
+    frmReports dialog(main);
     dialog.exec();
 }
 
-void frmMain::munBirthday_Click()
+void ShowBirthdayReport(MainView& main)
 {
-    frmBirthReport dialog(*this);
+    frmBirthReport dialog(main);
     dialog.exec();
 }

@@ -1,5 +1,5 @@
 #include "reports/ReportDataFile.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 
-QString ReportDataFile(const frmMain& main) { return main.state().familyPath(); }
+QString ReportDataFile(const MainView& main) { return main.state().familyPath(); }

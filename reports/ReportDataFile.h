@@ -3,6 +3,6 @@
 // (the work file of the unsaved new family included); empty when no family is open.
 #include <QString>
 
-class frmMain;
+class MainView;
 
-QString ReportDataFile(const frmMain& main);
+QString ReportDataFile(const MainView& main);

@@ -1,6 +1,6 @@
 #include "reports/ReportRangeDialog.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "platform/MsgBox.h"
 #include "reports/engine/RangeFormula.h"
 #include "reports/engine/ReportError.h"
@@ -35,8 +35,8 @@ QFont ReportRangeDialog::boldFont(const QFont& base, double points)
     return f;
 }
 
-ReportRangeDialog::ReportRangeDialog(frmMain& main, const QString& caption, const QString& heading)
-    : QDialog(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+ReportRangeDialog::ReportRangeDialog(MainView& main, const QString& caption, const QString& heading)
+    : QDialog(main.form(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       main_(main)
 {
     Report1.setRenderer(MakePageRenderer(this));

@@ -12,7 +12,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class frmMain;
+class MainView;
 
 class ReportRangeDialog : public QDialog {
     Q_OBJECT
@@ -49,7 +49,7 @@ public slots:
     virtual void cmdOK_Click() = 0;
 
 protected:
-    ReportRangeDialog(frmMain& main, const QString& caption, const QString& heading);
+    ReportRangeDialog(MainView& main, const QString& caption, const QString& heading);
     // Adds a frame right of the range frame (the sort frame).
     void addFrame(QGroupBox* frame);
     // The range steps of OK: the formula for the chosen range in `formula`; false when
@@ -60,7 +60,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
     static QFont boldFont(const QFont& base, double points);
-    frmMain& main_;
+    MainView& main_;
 
 private:
     void showOnly(std::initializer_list<QWidget*> shown);

@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 
-frmBirthReport::frmBirthReport(frmMain& main)
+frmBirthReport::frmBirthReport(MainView& main)
     : ReportRangeDialog(main, QStringLiteral("Print Birthday Report"), QStringLiteral("Birthday Report of Family Members"))
 {
     setObjectName(QStringLiteral("frmBirthReport"));

@@ -5,7 +5,7 @@
 class frmBirthReport : public ReportRangeDialog {
     Q_OBJECT
 public:
-    explicit frmBirthReport(frmMain& main);
+    explicit frmBirthReport(MainView& main);
 
 public slots:
     void cmdOK_Click() override;

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmReports::frmReports(frmMain& main)
+frmReports::frmReports(MainView& main)
     : ReportRangeDialog(main, QStringLiteral("Print Detailed Report"), QStringLiteral("Detailed Report of Family Members"))
 {
     setObjectName(QStringLiteral("frmReports"));

@@ -5,7 +5,7 @@
 class frmReports : public ReportRangeDialog {
     Q_OBJECT
 public:
-    explicit frmReports(frmMain& main);
+    explicit frmReports(MainView& main);
 
     QGroupBox* frameSort = nullptr;
     QRadioButton* optNameA = nullptr;
