@@ -1,16 +1,16 @@
 #include "individuals/Deletion.h"
 
 #include "mainview/Module1.h"
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "family/Individuals.h"
 #include "platform/MsgBox.h"
 
 #include <QApplication>
 #include <QPushButton>
 
-void DeleteIndividual(frmMain& f, const QString& name)
+void DeleteIndividual(MainView& f, const QString& name)
 {
-    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &f;
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : f.form();
     if (MsgBox(QStringLiteral("Are you sure to delete ") + name + QStringLiteral("'s individual record?"),
                MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Confirmation of Deletion of Individual Record"), 1,
                parent)

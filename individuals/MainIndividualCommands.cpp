@@ -1,6 +1,6 @@
-// The main window's individual commands: adding, finding, deleting, and in-place editing.
-#include "app/frmMain.h"
+#include "individuals/MainIndividualCommands.h"
 
+#include "mainview/MainView.h"
 #include "mainview/Module1.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
@@ -9,7 +9,6 @@
 #include "individuals/frmInput.h"
 #include "individuals/frmListIndividual.h"
 #include "platform/ChoiceBox.h"
-#include "platform/CommandGuard.h"
 #include "platform/MsgBox.h"
 
 #include <QComboBox>
@@ -24,176 +23,160 @@ namespace {
 // How often AddPerson opens the dialog again after an error before it gives up.
 constexpr int kAddPersonRetries = 3;
 
-bool hasRecord(frmMain& f) { return f.state().familyOpen() && f.rs().hasCurrent(); }
+bool hasRecord(MainView& f) { return f.state().familyOpen() && f.rs().hasCurrent(); }
 
-void refuseDate(frmMain& f, QLineEdit* box)
+void refuseDate(MainView& f, QLineEdit* box)
 {
     MsgBox(QStringLiteral("The date format is mm/dd/yyyy."), MsgButtons::OK, MsgIcon::Information,
-           QStringLiteral("Date Input"), 1, &f);
+           QStringLiteral("Date Input"), 1, f.form());
     // Later, not now: this runs while the focus is leaving the box, and a box given the
     // focus back in the middle of that would be left without its cursor.
     QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });
 }
 
+void storeSex(MainView& f)
+{
+    if (auto* choices = qobject_cast<ChoiceBox*>(f.cboSex))
+        choices->acceptCompletion();
+    familyops::EditOwnField(f.state().store(), schema::Sex, f.cboSex->currentText());
+    f.cboSex->lineEdit()->setModified(false);
+}
+
+void storeBornDate(MainView& f)
+{
+    if (familyops::EditOwnField(f.state().store(), schema::BirthDay, f.tBornDate->text()) == familyops::FieldEdit::NotADate) {
+        refuseDate(f, f.tBornDate);
+        return;
+    }
+    f.tBornDate->setModified(false);
+    if (f.tBornDate->text().isEmpty())
+        f.labAge->setText(QString());
+    else
+        ShowAge(f);
+}
+
+void storeBornPlace(MainView& f)
+{
+    familyops::EditOwnField(f.state().store(), schema::BornPlace, f.tBornPlace->text());
+    f.tBornPlace->setModified(false);
+}
+
+void storeDeadDate(MainView& f)
+{
+    if (familyops::EditOwnField(f.state().store(), schema::DeathDay, f.tDeadDate->text()) == familyops::FieldEdit::NotADate) {
+        refuseDate(f, f.tDeadDate);
+        return;
+    }
+    f.tDeadDate->setModified(false);
+    ShowAge(f);
+}
+
+void storeDeadPlace(MainView& f)
+{
+    familyops::EditOwnField(f.state().store(), schema::DeadPlace, f.tDeadPlace->text());
+    f.tDeadPlace->setModified(false);
+}
+
+void storeNote(MainView& f)
+{
+    familyops::EditOwnField(f.state().store(), schema::Remark, f.tNote->toPlainText());
+    f.tNote->document()->setModified(false);
+}
+
 } // namespace
 
-void frmMain::cIndividual_Click()
+void AddOrShowIndividual(MainView& main)
 {
-    state().InputMode = QStringLiteral("Individual");
+    AppState& st = main.state();
+    st.InputMode = QStringLiteral("Individual");
     {
-        frmInput d(*this);
+        frmInput d(main);
         d.exec();
     }
-    if (state().ICFlag == QLatin1String("ICPressed"))
-        state().ICFlag.clear();
+    if (st.ICFlag == QLatin1String("ICPressed"))
+        st.ICFlag.clear();
 }
 
-void frmMain::mnuFind_Click()
+void FindRecord(MainView& main)
 {
-    state().InputMode = QStringLiteral("FindRec");
-    AddPerson();
-    if (state().ICFlag == QLatin1String("ICPressed"))
-        state().ICFlag.clear();
+    AppState& st = main.state();
+    st.InputMode = QStringLiteral("FindRec");
+    LaunchFindEntry(main);
+    if (st.ICFlag == QLatin1String("ICPressed"))
+        st.ICFlag.clear();
 }
 
-void frmMain::AddPerson()
+void LaunchFindEntry(MainView& main)
 {
     for (int attempt = 0;; ++attempt) {
         try {
-            frmInput d(*this);
+            frmInput d(main);
             d.exec();
             return;
         } catch (const DbError& e) {
             if (e.number() == DbError::NoCurrentRecord)
                 return;
-            MsgBox(e.text(), MsgButtons::OK, MsgIcon::None, QStringLiteral("Lineary"), 1, this);
+            MsgBox(e.text(), MsgButtons::OK, MsgIcon::None, QStringLiteral("Lineary"), 1, main.form());
             if (attempt >= kAddPersonRetries)
                 return;
         }
     }
 }
 
-void frmMain::mnuDCRecord_Click()
+void DeleteShownIndividual(MainView& main)
 {
     // With nobody shown there is nobody to delete (and no name to take out of the others).
-    if (tName->text().isEmpty())
+    if (main.tName->text().isEmpty())
         return;
-    DeleteIndividual(*this, tName->text());
+    DeleteIndividual(main, main.tName->text());
 }
 
-void frmMain::mnuDSRecord_Click()
+void DeleteFromFamilyList(MainView& main)
 {
-    state().DeleteMode = QStringLiteral("DeleteRec");
-    frmListIndividual l(*this, this);
+    main.state().DeleteMode = QStringLiteral("DeleteRec");
+    frmListIndividual l(main, main.form());
     l.exec();
 }
 
-void frmMain::mnuDARecord_Click()
+void DeleteEveryIndividual(MainView& main, const std::function<void()>& deleteAllRecords)
 {
     if (MsgBox(QStringLiteral("Are you sure to delete all individual records in this family database?"), MsgButtons::YesNo,
-               MsgIcon::Exclamation, QStringLiteral("Delete Individual Records"), 1, this)
+               MsgIcon::Exclamation, QStringLiteral("Delete Individual Records"), 1, main.form())
         != MsgResult::Yes)
         return;
-    DeleteAllRecords();
-    ClearRecordView(*this);
-    DisableRecordControls(*this);
-    cIndividual->setEnabled(true);
+    deleteAllRecords();
+    ClearRecordView(main);
+    DisableRecordControls(main);
+    main.cIndividual->setEnabled(true);
 }
 
-// In-place editing: each box writes its column when the focus leaves it.
-
-void frmMain::cboSex_LostFocus()
+void StoreOwnBox(MainView& main, OwnBox box)
 {
-    if (!hasRecord(*this))
+    if (!hasRecord(main))
         return;
-    if (auto* choices = qobject_cast<ChoiceBox*>(cboSex))
-        choices->acceptCompletion();
-    familyops::EditOwnField(state().store(), schema::Sex, cboSex->currentText());
-    cboSex->lineEdit()->setModified(false);
-}
-
-void frmMain::tBornDate_LostFocus()
-{
-    if (!hasRecord(*this))
-        return;
-    if (familyops::EditOwnField(state().store(), schema::BirthDay, tBornDate->text()) == familyops::FieldEdit::NotADate) {
-        refuseDate(*this, tBornDate);
-        return;
+    switch (box) {
+    case OwnBox::Sex: storeSex(main); break;
+    case OwnBox::BornDate: storeBornDate(main); break;
+    case OwnBox::BornPlace: storeBornPlace(main); break;
+    case OwnBox::DeadDate: storeDeadDate(main); break;
+    case OwnBox::DeadPlace: storeDeadPlace(main); break;
+    case OwnBox::Note: storeNote(main); break;
     }
-    tBornDate->setModified(false);
-    if (tBornDate->text().isEmpty())
-        labAge->setText(QString());
-    else
-        ShowAge(*this);
 }
 
-void frmMain::tBornPlace_LostFocus()
+bool OwnBoxPending(MainView& main, OwnBox box)
 {
-    if (!hasRecord(*this))
-        return;
-    familyops::EditOwnField(state().store(), schema::BornPlace, tBornPlace->text());
-    tBornPlace->setModified(false);
-}
-
-void frmMain::tDeadDate_LostFocus()
-{
-    if (!hasRecord(*this))
-        return;
-    if (familyops::EditOwnField(state().store(), schema::DeathDay, tDeadDate->text()) == familyops::FieldEdit::NotADate) {
-        refuseDate(*this, tDeadDate);
-        return;
+    switch (box) {
+    case OwnBox::Sex: {
+        // A choice from the list is no typing, and counts all the same.
+        const QVariant stored = main.rs().hasCurrent() ? main.rs().field(schema::Sex) : QVariant();
+        return main.cboSex->lineEdit()->isModified() || main.cboSex->currentText() != (stored.isNull() ? QString() : stored.toString());
     }
-    tDeadDate->setModified(false);
-    ShowAge(*this);
-}
-
-void frmMain::tDeadPlace_LostFocus()
-{
-    if (!hasRecord(*this))
-        return;
-    familyops::EditOwnField(state().store(), schema::DeadPlace, tDeadPlace->text());
-    tDeadPlace->setModified(false);
-}
-
-void frmMain::tNote_LostFocus()
-{
-    if (!hasRecord(*this))
-        return;
-    familyops::EditOwnField(state().store(), schema::Remark, tNote->toPlainText());
-    tNote->document()->setModified(false);
-}
-
-bool frmMain::StorePendingEdit()
-{
-    if (storing_ || !hasRecord(*this))
-        return true;
-    const QVariant sex = rs().field(schema::Sex);
-    struct Box {
-        bool (*pending)(frmMain&, const QVariant&);
-        void (frmMain::*store)();
-    };
-    // An edit not yet stored: typed into a box since it was last shown or stored; for the
-    // sex box also a choice from its list, which does not count as typing.
-    static const Box boxes[] = {
-        {[](frmMain& f, const QVariant& s) {
-             return f.cboSex->lineEdit()->isModified() || f.cboSex->currentText() != (s.isNull() ? QString() : s.toString());
-         },
-         &frmMain::cboSex_LostFocus},
-        {[](frmMain& f, const QVariant&) { return f.tBornDate->isModified(); }, &frmMain::tBornDate_LostFocus},
-        {[](frmMain& f, const QVariant&) { return f.tBornPlace->isModified(); }, &frmMain::tBornPlace_LostFocus},
-        {[](frmMain& f, const QVariant&) { return f.tDeadDate->isModified(); }, &frmMain::tDeadDate_LostFocus},
-        {[](frmMain& f, const QVariant&) { return f.tDeadPlace->isModified(); }, &frmMain::tDeadPlace_LostFocus},
-        {[](frmMain& f, const QVariant&) { return f.tNote->document()->isModified(); }, &frmMain::tNote_LostFocus},
-    };
-    for (const Box& b : boxes) {
-        if (!b.pending(*this, sex))
-            continue;
-        storing_ = true;
-        RunGuarded([this, &b] { (this->*b.store)(); }, this);
-        storing_ = false;
-        // Still pending: a date was refused or the store refused the write (already told).
-        if (b.pending(*this, rs().hasCurrent() ? rs().field(schema::Sex) : QVariant()))
-            return false;
+    case OwnBox::BornDate: return main.tBornDate->isModified();
+    case OwnBox::BornPlace: return main.tBornPlace->isModified();
+    case OwnBox::DeadDate: return main.tDeadDate->isModified();
+    case OwnBox::DeadPlace: return main.tDeadPlace->isModified();
+    case OwnBox::Note: return main.tNote->document()->isModified();
     }
-    return true;
+    return false;
 }

@@ -4,20 +4,20 @@
 #include "individuals/frmListIndividual.h"
 #include "individuals/frmSex.h"
 
-void ShowNameEntry(frmMain& main)
+void ShowNameEntry(MainView& main)
 {
     frmInput dialog(main);
     dialog.exec();
 }
 
-QString AskSexOf(frmMain& main, QWidget* parent)
+QString AskSexOf(MainView& main, QWidget* parent)
 {
     frmSex prompt(main, parent);
     prompt.exec();
     return prompt.answer();
 }
 
-void PickFromFamilyList(frmMain& main, QWidget* parent)
+void PickFromFamilyList(MainView& main, QWidget* parent)
 {
     frmListIndividual list(main, parent);
     list.exec();

@@ -2,7 +2,7 @@
 
 #include "mainview/Module1.h"
 #include "mainview/RecordLists.h"
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "db/DbError.h"
 #include "family/Individuals.h"
 #include "family/InputChecks.h"
@@ -25,9 +25,9 @@ bool isMode(const AppState& st, const char* mode) { return st.InputMode == QLati
 
 } // namespace
 
-frmInput::frmInput(frmMain& main)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint),
+frmInput::frmInput(MainView& main)
+    : QDialog(main.form(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                               | Qt::WindowCloseButtonHint),
       main_(main)
 {
     setObjectName(QStringLiteral("frmInput"));

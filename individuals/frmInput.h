@@ -3,7 +3,7 @@
 // ("Individual", "FindRec", "Sibling", "Child").
 #include <QDialog>
 
-class frmMain;
+class MainView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ class frmInput : public QDialog {
     Q_OBJECT
 public:
     // Runs Form_Load, which reads the record store: a DbError leaves the constructor.
-    explicit frmInput(frmMain& main);
+    explicit frmInput(MainView& main);
     ~frmInput() override;
 
     QLineEdit* tInputName = nullptr;
@@ -38,5 +38,5 @@ private:
     void createIndividual(const QString& name);
     bool appendRelative(const QString& name, bool sibling); // false: refused, the dialog stays
 
-    frmMain& main_;
+    MainView& main_;
 };

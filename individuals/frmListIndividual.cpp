@@ -1,6 +1,6 @@
 #include "individuals/frmListIndividual.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "individuals/Deletion.h"
 #include "individuals/NameListModel.h"
 #include "platform/CommandGuard.h"
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmListIndividual::frmListIndividual(frmMain& main, QWidget* parent)
+frmListIndividual::frmListIndividual(MainView& main, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
       main_(main)

@@ -3,7 +3,7 @@
 // when DeleteMode is "DeleteRec" as it opens.
 #include <QDialog>
 
-class frmMain;
+class MainView;
 class NameListModel;
 class QListView;
 class QPushButton;
@@ -11,7 +11,7 @@ class QPushButton;
 class frmListIndividual : public QDialog {
     Q_OBJECT
 public:
-    frmListIndividual(frmMain& main, QWidget* parent);
+    frmListIndividual(MainView& main, QWidget* parent);
     ~frmListIndividual() override;
 
     QListView* listIndividual = nullptr;
@@ -37,7 +37,7 @@ public slots:
 private:
     void reloadNear(int row);
 
-    frmMain& main_;
+    MainView& main_;
     NameListModel* names_ = nullptr;
     bool deleteUse_ = false;
 };

@@ -1,6 +1,6 @@
 #include "individuals/frmSex.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "platform/CommandGuard.h"
 
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmSex::frmSex(frmMain& main, QWidget* parent)
+frmSex::frmSex(MainView& main, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                           | Qt::WindowCloseButtonHint),
       main_(main)

@@ -2,7 +2,7 @@
 // The sex prompt, shown between AddNew and Update of a person being created.
 #include <QDialog>
 
-class frmMain;
+class MainView;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -11,7 +11,7 @@ class QRadioButton;
 class frmSex : public QDialog {
     Q_OBJECT
 public:
-    frmSex(frmMain& main, QWidget* parent);
+    frmSex(MainView& main, QWidget* parent);
     ~frmSex() override;
 
     QGroupBox* Frame1 = nullptr;
@@ -32,6 +32,6 @@ public slots:
     void reject() override;
 
 private:
-    frmMain& main_;
+    MainView& main_;
     QString answer_;
 };
