@@ -4,6 +4,7 @@
 
 #include "chart/MainChartCommand.h"
 #include "individuals/MainIndividualCommands.h"
+#include "kinship/MainKinshipCommands.h"
 #include "platform/CommandGuard.h"
 #include "reports/MainReportCommands.h"
 
@@ -40,6 +41,12 @@ bool frmMain::StorePendingEdit()
     }
     return true;
 }
+
+void frmMain::cParents_Click() { AddParentsCommand(*this); }
+void frmMain::cSibling_Click() { AddSiblingCommand(*this); }
+void frmMain::cChild_Click() { AddChildCommand(*this); }
+void frmMain::cSpouse_Click() { AddSpouseCommand(*this); }
+void frmMain::cHEdit_Click() { EditPeriodCommand(*this); }
 
 void frmMain::mnuViewChart_Click() { ShowKinChart(*this); }
 

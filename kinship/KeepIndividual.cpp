@@ -1,13 +1,13 @@
 #include "kinship/KeepIndividual.h"
 
 #include "mainview/Module1.h"
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "db/DbError.h"
 
 #include <exception>
 
-KeepIndividual::KeepIndividual(frmMain& main) : main_(main),
-                                                exceptionsAtStart_(std::uncaught_exceptions())
+KeepIndividual::KeepIndividual(MainView& main) : main_(main),
+                                                 exceptionsAtStart_(std::uncaught_exceptions())
 {
     if (main_.rs().hasCurrent())
         bookmark_ = main_.rs().Bookmark();

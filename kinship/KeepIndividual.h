@@ -6,17 +6,17 @@
 // then goes on to the command guard, which shows its text.
 #include <QVariant>
 
-class frmMain;
+class MainView;
 
 class KeepIndividual {
 public:
-    explicit KeepIndividual(frmMain& main);
+    explicit KeepIndividual(MainView& main);
     ~KeepIndividual();
     KeepIndividual(const KeepIndividual&) = delete;
     KeepIndividual& operator=(const KeepIndividual&) = delete;
 
 private:
-    frmMain& main_;
+    MainView& main_;
     QVariant bookmark_;
     int exceptionsAtStart_;
 };

@@ -1,9 +1,10 @@
-// The main window's relation commands: parents, brothers and sisters, children, spouses.
 // The windows collect the names; the family operations write every record involved, all
 // of a command in one transaction, and leave the individual current. None redisplays the
 // record, since the dialogs have already set the lists; after a failure nothing is
 // stored and the individual is shown as stored.
-#include "app/frmMain.h"
+#include "kinship/MainKinshipCommands.h"
+
+#include "mainview/MainView.h"
 #include "family/Children.h"
 #include "family/InputChecks.h"
 #include "family/Parents.h"
@@ -28,7 +29,7 @@ const QString kPressed = QStringLiteral("ICPressed");
 // Opens the name entry dialog for a brother, sister or child. False when the command
 // stops there: the user cancelled, closed the dialog from its frame (which set nothing and
 // added no line), or the name already has a record and was only listed.
-bool askRelativeName(frmMain& f, const QString& mode, const QListWidget* list)
+bool askRelativeName(MainView& f, const QString& mode, const QListWidget* list)
 {
     AppState& st = f.state();
     st.InputMode = mode;
@@ -43,12 +44,12 @@ bool askRelativeName(frmMain& f, const QString& mode, const QListWidget* list)
 
 // The sex prompt for the person being created, shown by the family operation between
 // the new record's start and its store.
-familyops::AskSex sexPrompt(frmMain& f)
+familyops::AskSex sexPrompt(MainView& f)
 {
-    return [&f] { return AskSexOf(f, &f); };
+    return [&f] { return AskSexOf(f, f.form()); };
 }
 
-void addParents(frmMain& f)
+void addParents(MainView& f)
 {
     AppState& st = f.state();
     st.InputMode = QStringLiteral("Parent");
@@ -67,7 +68,7 @@ void addParents(frmMain& f)
                                        .siblings = LinesOf(f.listSibling)});
 }
 
-void addSibling(frmMain& f)
+void addSibling(MainView& f)
 {
     AppState& st = f.state();
     if (!askRelativeName(f, QStringLiteral("Sibling"), f.listSibling))
@@ -77,7 +78,7 @@ void addSibling(frmMain& f)
                           sexPrompt(f));
 }
 
-void addChild(frmMain& f)
+void addChild(MainView& f)
 {
     AppState& st = f.state();
     if (!askRelativeName(f, QStringLiteral("Child"), f.listChild))
@@ -105,7 +106,7 @@ void addChild(frmMain& f)
 // The dialogs of a relation command write the individual's own record as they close;
 // the command's transaction, opened before them, makes those writes and the command's
 // own one commit.
-void runRelationCommand(frmMain& f, void (*command)(frmMain&))
+void runRelationCommand(MainView& f, void (*command)(MainView&))
 {
     KeepIndividual keep(f);
     familyops::Transaction transaction(f.state().store());
@@ -115,50 +116,50 @@ void runRelationCommand(frmMain& f, void (*command)(frmMain&))
 
 } // namespace
 
-void frmMain::cParents_Click()
+void AddParentsCommand(MainView& main)
 {
-    if (Refused(familyops::CanAddParents(LinesOf(listParent)), this))
+    if (Refused(familyops::CanAddParents(LinesOf(main.listParent)), main.form()))
         return;
-    runRelationCommand(*this, addParents);
+    runRelationCommand(main, addParents);
 }
 
-void frmMain::cSibling_Click()
+void AddSiblingCommand(MainView& main)
 {
-    if (Refused(familyops::CanAddSibling(LinesOf(listSibling)), this))
+    if (Refused(familyops::CanAddSibling(LinesOf(main.listSibling)), main.form()))
         return;
-    runRelationCommand(*this, addSibling);
+    runRelationCommand(main, addSibling);
 }
 
-void frmMain::cChild_Click()
+void AddChildCommand(MainView& main)
 {
-    if (Refused(familyops::CanAddChild(LinesOf(listChild)), this))
+    if (Refused(familyops::CanAddChild(LinesOf(main.listChild)), main.form()))
         return;
-    runRelationCommand(*this, addChild);
+    runRelationCommand(main, addChild);
 }
 
-void frmMain::cSpouse_Click()
+void AddSpouseCommand(MainView& main)
 {
-    if (Refused(familyops::CanAddSpouse(LinesOf(listSpouse)), this))
+    if (Refused(familyops::CanAddSpouse(LinesOf(main.listSpouse)), main.form()))
         return;
-    KeepIndividual keep(*this);
-    state().InputMode = QStringLiteral("Spouse");
-    frmSpouseInput dialog(*this);
+    KeepIndividual keep(main);
+    main.state().InputMode = QStringLiteral("Spouse");
+    frmSpouseInput dialog(main);
     dialog.exec();
     dialog.rethrowFailure();
 }
 
-void frmMain::cHEdit_Click()
+void EditPeriodCommand(MainView& main)
 {
-    AppState& st = state();
-    const QString individual = tName->text();
-    const int row = SelectedRow(listSpouse);
-    if (Refused(familyops::CanEditPeriod(individual, LinesOf(listSpouse), row), this))
+    AppState& st = main.state();
+    const QString individual = main.tName->text();
+    const int row = SelectedRow(main.listSpouse);
+    if (Refused(familyops::CanEditPeriod(individual, LinesOf(main.listSpouse), row), main.form()))
         return;
-    KeepIndividual keep(*this);
+    KeepIndividual keep(main);
     st.InputMode = QStringLiteral("SpouseEdit");
-    st.EditSpouseName = listSpouse->item(row)->text();
-    st.EditPeriodText = row < listDate->count() ? listDate->item(row)->text() : QString();
-    frmSpouseInput dialog(*this);
+    st.EditSpouseName = main.listSpouse->item(row)->text();
+    st.EditPeriodText = row < main.listDate->count() ? main.listDate->item(row)->text() : QString();
+    frmSpouseInput dialog(main);
     dialog.exec();
     dialog.rethrowFailure();
 }

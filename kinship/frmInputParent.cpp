@@ -1,6 +1,6 @@
 #include "kinship/frmInputParent.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "db/NameLookups.h"
 #include "family/InputChecks.h"
 #include "family/Parents.h"
@@ -33,8 +33,8 @@ QLineEdit* nameBox(QWidget* parent, QLabel* label)
 
 } // namespace
 
-frmInputParent::frmInputParent(frmMain& main) : RelationDialog(&main),
-                                                main_(main)
+frmInputParent::frmInputParent(MainView& main) : RelationDialog(main.form()),
+                                                 main_(main)
 {
     setObjectName(QStringLiteral("frmInputParent"));
     setWindowTitle(kCaption);

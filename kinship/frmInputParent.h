@@ -4,7 +4,7 @@
 // the rest.
 #include "kinship/RelationDialog.h"
 
-class frmMain;
+class MainView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ class QPushButton;
 class frmInputParent : public RelationDialog {
     Q_OBJECT
 public:
-    explicit frmInputParent(frmMain& main);
+    explicit frmInputParent(MainView& main);
     ~frmInputParent() override;
 
     QLabel* Label1 = nullptr;
@@ -37,5 +37,5 @@ public slots:
 private:
     void selectFromList(const QString& role);
 
-    frmMain& main_;
+    MainView& main_;
 };

@@ -1,6 +1,6 @@
 #include "kinship/frmPaOrMa.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "individuals/NameDialogs.h"
 #include "kinship/ListLines.h"
 
@@ -19,8 +19,8 @@ const QString kNameTip = QStringLiteral("Input format: FirstName LastName");
 
 } // namespace
 
-frmPaOrMa::frmPaOrMa(frmMain& main) : RelationDialog(&main),
-                                      main_(main)
+frmPaOrMa::frmPaOrMa(MainView& main) : RelationDialog(main.form()),
+                                       main_(main)
 {
     setObjectName(QStringLiteral("frmPaOrMa"));
     setWindowTitle(kCaption);

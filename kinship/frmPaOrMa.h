@@ -2,7 +2,7 @@
 // The single parent dialog: the new child's other parent, handed back in OtherParentName.
 #include "kinship/RelationDialog.h"
 
-class frmMain;
+class MainView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,7 +10,7 @@ class QPushButton;
 class frmPaOrMa : public RelationDialog {
     Q_OBJECT
 public:
-    explicit frmPaOrMa(frmMain& main);
+    explicit frmPaOrMa(MainView& main);
     ~frmPaOrMa() override;
 
     QLabel* labParent = nullptr;
@@ -29,5 +29,5 @@ public slots:
     void reject() override;
 
 private:
-    frmMain& main_;
+    MainView& main_;
 };

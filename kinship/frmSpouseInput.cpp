@@ -1,6 +1,6 @@
 #include "kinship/frmSpouseInput.h"
 
-#include "app/frmMain.h"
+#include "mainview/MainView.h"
 #include "db/DateTest.h"
 #include "db/NameLookups.h"
 #include "family/InputChecks.h"
@@ -25,8 +25,8 @@ QVariant dateOrNull(const std::optional<QDate>& d) { return d ? QVariant(*d) : Q
 
 } // namespace
 
-frmSpouseInput::frmSpouseInput(frmMain& main) : RelationDialog(&main),
-                                                main_(main)
+frmSpouseInput::frmSpouseInput(MainView& main) : RelationDialog(main.form()),
+                                                 main_(main)
 {
     setObjectName(QStringLiteral("frmSpouseInput"));
     setWindowTitle(QStringLiteral("Add/Edit Spouse"));

@@ -5,7 +5,7 @@
 // spouse's own record in line.
 #include "kinship/RelationDialog.h"
 
-class frmMain;
+class MainView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ class QPushButton;
 class frmSpouseInput : public RelationDialog {
     Q_OBJECT
 public:
-    explicit frmSpouseInput(frmMain& main);
+    explicit frmSpouseInput(MainView& main);
     ~frmSpouseInput() override;
 
     QLabel* labSpouse = nullptr;
@@ -37,7 +37,7 @@ public slots:
     void reject() override;
 
 private:
-    frmMain& main_;
+    MainView& main_;
     bool editing_ = false;
     int editedRow_ = -1;
 };
