@@ -122,29 +122,17 @@ bool isBirthPedigree(const QString& pedi)
     return p.isEmpty() || p.compare(QLatin1String("birth"), Qt::CaseInsensitive) == 0;
 }
 
-QString pedigreeLabel(const QString& pedi)
+// How a further family is told: from the child's side ("Foster child of") or the parent's.
+QString pedigreeLabel(const QString& pedi, bool parentSide = false)
 {
     const QString p = pedi.trimmed().toLower();
     if (p == QLatin1String("adopted"))
-        return QStringLiteral("Adopted child of");
+        return parentSide ? QStringLiteral("Adoptive parent of") : QStringLiteral("Adopted child of");
     if (p == QLatin1String("foster"))
-        return QStringLiteral("Foster child of");
+        return parentSide ? QStringLiteral("Foster parent of") : QStringLiteral("Foster child of");
     if (p == QLatin1String("sealing"))
-        return QStringLiteral("Sealed child of");
-    return QStringLiteral("Also child of");
-}
-
-// The same relation from the parent's side.
-QString parentLabel(const QString& pedi)
-{
-    const QString p = pedi.trimmed().toLower();
-    if (p == QLatin1String("adopted"))
-        return QStringLiteral("Adoptive parent of");
-    if (p == QLatin1String("foster"))
-        return QStringLiteral("Foster parent of");
-    if (p == QLatin1String("sealing"))
-        return QStringLiteral("Parent by sealing of");
-    return QStringLiteral("Also parent of");
+        return parentSide ? QStringLiteral("Parent by sealing of") : QStringLiteral("Sealed child of");
+    return parentSide ? QStringLiteral("Also parent of") : QStringLiteral("Also child of");
 }
 
 // The end of a marriage this program writes: an event that says what it is.
@@ -1039,7 +1027,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                     continue;
                 if (birthFamily[static_cast<size_t>(c)] != fid) {
                     if (!isPartner(birthFamily[static_cast<size_t>(c)], self))
-                        add(row, p, kept::OtherParents, parentLabel(pedigreeIn(c, fid)) + QStringLiteral(": ") + nameOf(c));
+                        add(row, p, kept::OtherParents, pedigreeLabel(pedigreeIn(c, fid), true) + QStringLiteral(": ") + nameOf(c));
                     continue;
                 }
                 if (childMark[static_cast<size_t>(c)] == self)

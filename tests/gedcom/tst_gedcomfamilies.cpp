@@ -62,13 +62,16 @@ QString firstDifference(const QString& before, const QString& after)
     return {};
 }
 
-QByteArray exportTo(const QString& mdb, const QString& ged, GedcomVersion v)
+// What the family check finds held on one side only.
+QStringList oneSidedFindings(const QString& mdb)
 {
-    QFile::remove(ged);
     auto db = Database::OpenDatabase(mdb);
-    gedcom::exportGedcomFile(*db, ged, v, false);
+    QStringList found;
+    for (const familycheck::Finding& f : familycheck::Check(db->store()).findings)
+        if (f.kind.startsWith(QLatin1String("one-sided")))
+            found << f.problem;
     db->Close();
-    return readAll(ged);
+    return found;
 }
 
 void importTo(const QString& ged, const QString& mdb)
@@ -124,12 +127,7 @@ private slots:
         GEDCOM_SKIP_MISSING_SHARED(source);
         const QString mdb = file(QStringLiteral("sides.mdb"));
         importTo(source, mdb);
-        auto db = Database::OpenDatabase(mdb);
-        QStringList oneSided;
-        for (const familycheck::Finding& f : familycheck::Check(db->store()).findings)
-            if (f.kind.startsWith(QLatin1String("one-sided")))
-                oneSided << f.problem;
-        db->Close();
+        const QStringList oneSided = oneSidedFindings(mdb);
         QVERIFY2(oneSided.isEmpty(), qPrintable(oneSided.mid(0, 5).join(QLatin1Char('\n'))));
     }
 
@@ -163,14 +161,9 @@ private slots:
         const QString ged = file(QStringLiteral("small.ged")), first = file(QStringLiteral("small1.mdb")), second = file(QStringLiteral("small2.mdb"));
         writeAll(ged, source);
         importTo(ged, first);
-        auto db = Database::OpenDatabase(first);
-        QStringList oneSided;
-        for (const familycheck::Finding& f : familycheck::Check(db->store()).findings)
-            if (f.kind.startsWith(QLatin1String("one-sided")))
-                oneSided << f.problem;
-        db->Close();
+        const QStringList oneSided = oneSidedFindings(first);
         QVERIFY2(oneSided.isEmpty(), qPrintable(oneSided.join(QLatin1Char('\n'))));
-        const QByteArray out = exportTo(first, file(QStringLiteral("small-out.ged")), GedcomVersion::V551);
+        const QByteArray out = exportFile(first, file(QStringLiteral("small-out.ged")), GedcomVersion::V551);
         QCOMPARE(countRecords(out, "FAM"), families);
         importTo(file(QStringLiteral("small-out.ged")), second);
         const QString diff = firstDifference(first, second);
@@ -256,7 +249,7 @@ private slots:
         GEDCOM_SKIP_MISSING_SHARED(source);
         const QString mdb = file(QStringLiteral("fams.mdb"));
         importTo(source, mdb);
-        const QByteArray in = readAll(source), out = exportTo(mdb, file(QStringLiteral("fams.ged")), GedcomVersion::V551);
+        const QByteArray in = readAll(source), out = exportFile(mdb, file(QStringLiteral("fams.ged")), GedcomVersion::V551);
         const int before = countRecords(in, "FAM"), after = countRecords(out, "FAM");
         QVERIFY2(qAbs(after - before) * 100 <= before, qPrintable(QStringLiteral("%1 families became %2").arg(before).arg(after)));
         QVERIFY(out.count("\r\n1 FAMC ") <= in.count("\n1 FAMC "));
@@ -284,7 +277,7 @@ private slots:
         const QString mdb = file(QStringLiteral("stored.mdb"));
         if (!QFileInfo::exists(mdb))
             importTo(fixture(QLatin1String(overflowFile)), mdb);
-        const QByteArray out = exportTo(mdb, file(QStringLiteral("stored.ged")), GedcomVersion::V551);
+        const QByteArray out = exportFile(mdb, file(QStringLiteral("stored.ged")), GedcomVersion::V551);
         // Henry with five wives, the Big couple with the group of sixteen, Leeford, Levi,
         // Pharaoh, Al and Bert Second: Parr and Brownlow are in remarks only.
         QCOMPARE(countRecords(out, "FAM"), 12);
@@ -301,7 +294,7 @@ private slots:
                               {{n, QStringLiteral("Sue Lee")}, {QStringLiteral("Sex"), QStringLiteral("Female")}, {QStringLiteral("Spouse1"), QStringLiteral("Pat Lee")}, {QStringLiteral("Child1"), QStringLiteral("Kit Lee")}},
                               {{n, QStringLiteral("Kit Lee")}, {QStringLiteral("Father"), QStringLiteral("Bo Ray")}},
                               {{n, QStringLiteral("Bo Ray")}, {QStringLiteral("Child1"), QStringLiteral("Kit Lee")}}});
-        const QByteArray out = exportTo(mdb, file(QStringLiteral("listed.ged")), GedcomVersion::V551);
+        const QByteArray out = exportFile(mdb, file(QStringLiteral("listed.ged")), GedcomVersion::V551);
         QCOMPARE(countRecords(out, "FAM"), 2);
         QCOMPARE(famcPerName(out).value(QStringLiteral("Kit Lee")), 2);
     }
@@ -333,11 +326,11 @@ private slots:
         GEDCOM_SKIP_MISSING_SHARED(source);
         const QString first = file(QStringLiteral("cycle1.mdb")), second = file(QStringLiteral("cycle2.mdb")), third = file(QStringLiteral("cycle3.mdb"));
         importTo(source, first);
-        exportTo(first, file(QStringLiteral("cycle1.ged")), version);
+        exportFile(first, file(QStringLiteral("cycle1.ged")), version);
         importTo(file(QStringLiteral("cycle1.ged")), second);
         const QString diff = firstDifference(first, second);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
-        exportTo(second, file(QStringLiteral("cycle2.ged")), version);
+        exportFile(second, file(QStringLiteral("cycle2.ged")), version);
         importTo(file(QStringLiteral("cycle2.ged")), third);
         const QString again = firstDifference(second, third);
         QVERIFY2(again.isEmpty(), qPrintable(again));
