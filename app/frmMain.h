@@ -1,7 +1,8 @@
 #pragma once
 // The main window: shows the current individual, edits its own fields in place and
-// carries every command. Handlers keep their given names; each subsystem implements its
-// own handlers in its folder (FileCommands.cpp, individuals/, kinship/, chart/, reports/).
+// carries every command. Handlers keep their given names: the file commands are the
+// window's own (FileCommands.cpp, GedcomCommands.cpp, CheckCommand.cpp); the record
+// commands hand the window's view (MainView) to their feature (MainCommands.cpp).
 #include "mainview/MainView.h"
 #include "platform/CommonDialog.h"
 
@@ -9,14 +10,8 @@
 #include <functional>
 
 class QAction;
-class QComboBox;
-class QGroupBox;
-class QLabel;
 class QListWidget;
 class QMenu;
-class QPlainTextEdit;
-class QLineEdit;
-class QPushButton;
 
 class frmMain : public QMainWindow, public MainView {
     Q_OBJECT
