@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,8 +214,22 @@ double sqliteFloor(const StoredRows& rows, const QString& target)
     return seconds;
 }
 
+// The high-water mark of a running process's resident set, in kB (0 once it has ended).
+long residentPeakKb(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 // `lineary-cli import` as the user runs it, in a process of its own: seconds and the
-// process's peak resident set in MB.
+// process's peak resident set in MB. The peak is the process's own high-water mark, read
+// while it runs: the rusage of a child would count this process's memory too, which the
+// child shares until it starts the program.
 std::pair<double, double> runCliImport(const QString& gedcom, const QString& out)
 {
     QFile::remove(out);
@@ -233,12 +246,20 @@ std::pair<double, double> runCliImport(const QString& gedcom, const QString& out
         ::_exit(127);
     }
     int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
+    long peakKb = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || done < 0)
+            break;
+        // Only after the program has started: before, the process is a copy of this one.
+        if (QFile(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith(QLatin1String("/lineary-cli")))
+            peakKb = std::max(peakKb, residentPeakKb(pid));
+        ::usleep(5000);
+    }
     const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {-1, -1};
-    return {seconds, static_cast<double>(usage.ru_maxrss) / 1024.0};
+    return {seconds, static_cast<double>(peakKb) / 1024.0};
 }
 
 struct CliCase {
