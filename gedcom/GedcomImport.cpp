@@ -163,13 +163,33 @@ public:
     // `details` brings them back for the time the record is made.
     void finish(const RowSink& deliver, const std::function<void(Indi&)>& details = {});
 
-    // What a person's record needs of the person alone (places, notes, remark lines) is
-    // most of the memory a person takes; linking and naming the family need none of it.
-    void dropLastDetails()
+    // What a person's record needs of the person alone (places, notes, remark lines) grows
+    // with the text of the file; linking and naming the family need none of it. It is held
+    // for the first people up to `budget` bytes, and left out for everyone after: their
+    // details come from a second reading while the records are made.
+    void holdOrDropLastDetails(size_t budget)
     {
-        if (!indis_.empty())
-            dropDetails(indis_.back());
+        if (indis_.size() == detailsChecked_)
+            return; // the record was no person
+        detailsChecked_ = indis_.size();
+        Indi& p = indis_.back();
+        if (heldDetails_ == indis_.size() - 1) {
+            size_t bytes = size_t(p.bornPlace.size() + p.deadPlace.size()) * 2 + 64;
+            for (const auto& n : p.notes)
+                bytes += size_t(n.first.size()) * 2 + 48;
+            for (const Line& l : p.lines)
+                bytes += size_t(l.text.size() + l.noteRef.size()) * 2 + 64;
+            if (detailBytes_ + bytes <= budget) {
+                detailBytes_ += bytes;
+                ++heldDetails_;
+                return;
+            }
+        }
+        dropDetails(p);
     }
+    // How many people, from the first, still have their details.
+    size_t peopleWithDetails() const { return heldDetails_; }
+    size_t people() const { return indis_.size(); }
     static void dropDetails(Indi& p)
     {
         p.bornPlace = QString();
@@ -241,6 +261,7 @@ private:
     }
     int unresolved_ = 0;
     QString firstUnresolved_;
+    size_t detailsChecked_ = 0, heldDetails_ = 0, detailBytes_ = 0;
     QString nameBuffer_;
 };
 
@@ -1108,7 +1129,7 @@ namespace {
 // Two readings of the file, so that a large family is never held whole: the first maps
 // every record but keeps of each person only what links and names the family, the second
 // maps each person again while that person's record is made and stored.
-ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgress& progress)
+ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgress& progress, size_t detailBudget)
 {
     ImportReport report;
     GedcomReader reader([&input](QString& piece) { return input.next(piece); });
@@ -1125,7 +1146,7 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
             break;
         }
         mapper.record(record);
-        mapper.dropLastDetails();
+        mapper.holdOrDropLastDetails(detailBudget);
         if (++count % 2000 == 0 && progress
             && !progress(input.percentDone(reader.percentDone()) * 6 / 10, QStringLiteral("Reading the GEDCOM file")))
             throw GedcomError::cancel();
@@ -1147,30 +1168,38 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
     if (progress && !progress(60, QStringLiteral("Linking the family")))
         throw GedcomError::cancel();
 
-    input.rewind();
-    GedcomReader again([&input](QString& piece) { return input.next(piece); });
+    // The people whose details were left out get them from the second reading.
+    const size_t held = mapper.peopleWithDetails();
+    const bool again = held < mapper.people();
+    if (again)
+        input.rewind();
+    GedcomReader secondReading([&input](QString& piece) { return input.next(piece); });
     ImportReport counted; // the first reading counted everything already
     Mapper details(counted);
+    size_t person = 0, records = 0;
     mapper.finish(sink, [&](Indi& p) {
+        if (person++ < held)
+            return;
         // The people come in the file's order: the next INDI record is the next person's.
-        while (again.readRecord(record))
-            if (record.tag == QLatin1String("INDI")) {
+        while (secondReading.readRecord(record))
+            if (record.tag == QLatin1String("INDI") && records++ >= held) {
                 details.detailsOf(record, p);
                 return;
             }
         input.throwChanged();
     });
     // The bytes read again must have been the same.
-    for (QString rest; input.next(rest);) {
-    }
+    if (again)
+        for (QString rest; input.next(rest);) {
+        }
     return report;
 }
 
-ImportReport mapInput(GedcomInput& input, const RowSink& sink, const GedcomProgress& progress)
+ImportReport mapInput(GedcomInput& input, const RowSink& sink, const GedcomProgress& progress, size_t detailBudget)
 {
     for (;;) {
         try {
-            return mapTwice(input, sink, progress);
+            return mapTwice(input, sink, progress, detailBudget);
         } catch (const GedcomInput::Restart&) {
             input.rewind(); // the whole file's text now, from the beginning
         }
@@ -1182,7 +1211,7 @@ ImportReport mapInput(GedcomInput& input, const RowSink& sink, const GedcomProgr
 ImportReport mapGedcomInto(const QByteArray& bytes, const RowSink& sink, const GedcomProgress& progress)
 {
     GedcomInput input(bytes);
-    return mapInput(input, sink, progress);
+    return mapInput(input, sink, progress, ImportOptions().heldDetailBytes);
 }
 
 MappedFamily mapGedcom(const QByteArray& bytes, const GedcomProgress& progress)
@@ -1221,7 +1250,7 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
                 && !progress(70 + static_cast<int>(index * 70 / count) * 30 / 100, QStringLiteral("Writing the family file")))
                 throw GedcomError::cancel();
         },
-        progress);
+        progress, options.heldDetailBytes);
     report.source = gedcomPath;
     report.target = familyPath;
     if (!out)

@@ -721,7 +721,10 @@ private slots:
         QTemporaryDir d;
         const QString ged = d.filePath(QStringLiteral("big.ged")), mdb = d.filePath(QStringLiteral("big.mdb"));
         writeAll(ged, f);
-        const gedcom::ImportReport report = gedcom::importGedcomFile(ged, mdb);
+        // The details of the first people held, those of the rest read again.
+        gedcom::ImportOptions options;
+        options.heldDetailBytes = 1 << 20;
+        const gedcom::ImportReport report = gedcom::importGedcomFile(ged, mdb, options);
         gedcom::MappedFamily whole = gedcom::mapGedcom(f);
         whole.report.source = ged;
         whole.report.target = mdb;
@@ -749,7 +752,9 @@ private slots:
         const QString ged = d.filePath(QStringLiteral("c.ged")), mdb = d.filePath(QStringLiteral("c.mdb"));
         writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Berg/\n0 @I2@ INDI\n1 NAME Bo /Berg/")));
         try {
-            gedcom::importGedcomFile(ged, mdb, {}, [&](int, const QString& phase) {
+            gedcom::ImportOptions options;
+            options.heldDetailBytes = 0; // every person's details read again
+            gedcom::importGedcomFile(ged, mdb, options, [&](int, const QString& phase) {
                 if (phase == QLatin1String("Linking the family"))
                     writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Berg/")));
                 return true;
