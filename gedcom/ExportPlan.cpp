@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace gedcom {
 namespace {
@@ -16,75 +17,48 @@ quint64 pairKey(int a, int b)
     return (static_cast<quint64>(lo) << 32) | hi;
 }
 
-template <typename T>
-bool contains(const std::vector<T>& v, const T& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+template <typename List, typename T>
+bool contains(const List& v, const T& x)
+{
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 class Planner {
 public:
-    explicit Planner(std::vector<PersonRow> rows) { plan_.people = std::move(rows); }
+    explicit Planner(RelationTable relations) : t_(std::move(relations)) {}
 
     ExportPlan run();
 
 private:
-    int resolve(QString name); // a copy: resolving may add a person and move the records
+    struct Range {
+        const int* from;
+        const int* to;
+        const int* begin() const { return from; }
+        const int* end() const { return to; }
+        size_t size() const { return static_cast<size_t>(to - from); }
+        int operator[](size_t k) const { return from[k]; }
+    };
+    const RelationTable::Person& rec(int p) const { return t_.records[static_cast<size_t>(p)]; }
+    Range range(quint32 from, quint32 to) const { return Range{t_.ids.data() + from, t_.ids.data() + to}; }
+    Range spousesOf(int p) const { return range(rec(p).spouses, rec(p).children); }
+    Range childrenOf(int p) const { return p < recorded_ ? range(rec(p).children, rec(p).siblings) : Range{nullptr, nullptr}; }
+    Range siblingsOf(int p) const { return p < recorded_ ? range(rec(p).siblings, rec(p).end) : Range{nullptr, nullptr}; }
     int coupleFamily(int a, int b);
     int parentFamily(int father, int mother);
     int singleParentFamily(int parent, bool asFather);
-    bool isFemale(int p) const { return plan_.people[static_cast<size_t>(p)].sex.compare(QLatin1String("Female"), Qt::CaseInsensitive) == 0; }
-    bool isMale(int p) const { return plan_.people[static_cast<size_t>(p)].sex.compare(QLatin1String("Male"), Qt::CaseInsensitive) == 0; }
+    bool isFemale(int p) const { return p < recorded_ && rec(p).sex == RelationTable::Female; }
+    bool isMale(int p) const { return p < recorded_ && rec(p).sex == RelationTable::Male; }
     int newFamily(int husband, int wife);
-    void grow();
 
+    RelationTable t_;
     ExportPlan plan_;
-    QHash<QString, int> byName_, byFolded_;
     int recorded_ = 0;
-    bool foldedBuilt_ = false;
     QHash<quint64, int> pairFamily_;
     QHash<qint64, int> singleFamily_;
     std::vector<int> birthFamily_;
     std::vector<bool> rolesFixed_, datesSet_;
-    std::vector<std::vector<int>> members_; // per family, in the order they were added
+    std::vector<SmallIntList> members_; // per family, in the order they were added
 };
-
-void Planner::grow()
-{
-    const size_t n = plan_.people.size();
-    birthFamily_.resize(n, -1);
-    plan_.childOf.resize(n);
-    plan_.partnerIn.resize(n);
-}
-
-int Planner::resolve(QString name)
-{
-    if (name.isEmpty())
-        return -1;
-    auto it = byName_.constFind(name);
-    if (it != byName_.constEnd())
-        return *it;
-    // The names in relation columns are looked up as FindIndividual does: letter case aside.
-    if (!foldedBuilt_) {
-        // Only a name no record has exactly needs the folded names; most files have none.
-        foldedBuilt_ = true;
-        byFolded_.reserve(recorded_);
-        for (int i = 0; i < recorded_; ++i) {
-            const QString f = plan_.people[static_cast<size_t>(i)].name.toCaseFolded();
-            if (!byFolded_.contains(f))
-                byFolded_.insert(f, i);
-        }
-    }
-    auto f = byFolded_.constFind(name.toCaseFolded());
-    if (f != byFolded_.constEnd())
-        return *f;
-    PersonRow bare;
-    bare.name = name;
-    plan_.people.push_back(std::move(bare));
-    const int id = static_cast<int>(plan_.people.size()) - 1;
-    byName_.insert(name, id);
-    byFolded_.insert(name.toCaseFolded(), id);
-    ++plan_.namesWithoutRecord;
-    grow();
-    return id;
-}
 
 int Planner::newFamily(int husband, int wife)
 {
@@ -137,72 +111,22 @@ int Planner::singleParentFamily(int parent, bool asFather)
 
 ExportPlan Planner::run()
 {
-    const int recorded = static_cast<int>(plan_.people.size());
+    const int recorded = static_cast<int>(t_.records.size());
     recorded_ = recorded;
-    byName_.reserve(recorded);
-    for (int i = 0; i < recorded; ++i) {
-        const QString& n = plan_.people[static_cast<size_t>(i)].name;
-        if (!byName_.contains(n))
-            byName_.insert(n, i);
-    }
-    grow();
-
-    // Every name in a relation column, resolved once (adding a bare person for a name
-    // without a record); -1 for none. Groups end at their first Null slot.
-    // All groups in one array (a vector per person and group would be 600,000 small
-    // allocations for a large family); each person's groups are ranges of it.
-    struct Range {
-        const int* from;
-        const int* to;
-        const int* begin() const { return from; }
-        const int* end() const { return to; }
-        size_t size() const { return static_cast<size_t>(to - from); }
-        int operator[](size_t k) const { return from[k]; }
-    };
-    struct Links {
-        int father = -1, mother = -1;
-        size_t spouses = 0, children = 0, siblings = 0, end = 0; // offsets into `ids`
-    };
-    std::vector<Links> linkRows(static_cast<size_t>(recorded));
-    std::vector<int> ids;
-    ids.reserve(static_cast<size_t>(recorded) * 4);
-    for (int i = 0; i < recorded; ++i) {
-        Links& l = linkRows[static_cast<size_t>(i)];
-        auto row = [&]() -> const PersonRow& { return plan_.people[static_cast<size_t>(i)]; };
-        l.father = resolve(row().father);
-        l.mother = resolve(row().mother);
-        l.spouses = ids.size();
-        for (size_t k = 0; k < row().spouses.size() && !row().spouses[k].isNull(); ++k)
-            ids.push_back(resolve(row().spouses[k]));
-        l.children = ids.size();
-        for (size_t k = 0; k < row().children.size(); ++k)
-            ids.push_back(resolve(row().children[k]));
-        l.siblings = ids.size();
-        for (size_t k = 0; k < row().siblings.size(); ++k)
-            ids.push_back(resolve(row().siblings[k]));
-        l.end = ids.size();
-    }
-    struct LinkView {
-        int father, mother;
-        Range spouses, children, siblings;
-    };
-    std::vector<LinkView> links;
-    links.reserve(linkRows.size());
-    for (const Links& l : linkRows) {
-        const int* base = ids.data();
-        links.push_back(LinkView{l.father, l.mother, Range{base + l.spouses, base + l.children},
-                                 Range{base + l.children, base + l.siblings}, Range{base + l.siblings, base + l.end}});
-    }
-    auto childrenOf = [&](int p) -> Range {
-        return p < recorded ? links[static_cast<size_t>(p)].children : Range{nullptr, nullptr};
-    };
+    plan_.recorded = recorded;
+    plan_.namesWithoutRecord = static_cast<int>(t_.bareNames.size());
+    const size_t people = static_cast<size_t>(t_.people());
+    birthFamily_.resize(people, -1);
+    plan_.childOf.resize(people);
+    plan_.partnerIn.resize(people);
 
     // Couples, in each person's spouse order; the marriage dates from the first side met.
     for (int i = 0; i < recorded; ++i) {
-        for (size_t k = 0; k < links[static_cast<size_t>(i)].spouses.size(); ++k) {
-            const PersonRow& p = plan_.people[static_cast<size_t>(i)];
-            const DateCell start = p.marriageStart[k], end = p.marriageEnd[k];
-            const int s = links[static_cast<size_t>(i)].spouses[k];
+        for (size_t k = 0; k < spousesOf(i).size(); ++k) {
+            const size_t m = rec(i).marriages + k;
+            const DateCell start = t_.marriageStart(m);
+            const DateCell end = t_.marriageEnd(m);
+            const int s = spousesOf(i)[k];
             if (s < 0 || s == i)
                 continue;
             const int f = coupleFamily(i, s);
@@ -221,8 +145,8 @@ ExportPlan Planner::run()
 
     // Every child in the family of its recorded parents.
     for (int c = 0; c < recorded; ++c) {
-        const int father = links[static_cast<size_t>(c)].father;
-        const int mother = links[static_cast<size_t>(c)].mother;
+        const int father = rec(c).father;
+        const int mother = rec(c).mother;
         int f = -1;
         if (father >= 0 && mother >= 0 && father != mother)
             f = parentFamily(father, mother);
@@ -242,14 +166,14 @@ ExportPlan Planner::run()
         return f >= 0 && (plan_.families[static_cast<size_t>(f)].husband == p || plan_.families[static_cast<size_t>(f)].wife == p);
     };
     for (int p = 0; p < recorded; ++p) {
-        for (int c : links[static_cast<size_t>(p)].children) {
+        for (int c : childrenOf(p)) {
             if (c < 0 || c == p)
                 continue;
             const int bf = birthFamily_[static_cast<size_t>(c)];
             if (partnerOf(bf, p))
                 continue;
             int f = -1;
-            for (int s : links[static_cast<size_t>(p)].spouses)
+            for (int s : spousesOf(p))
                 if (s >= 0 && s != p && s != c && !partnerOf(bf, s) && contains(std::vector<int>(childrenOf(s).begin(), childrenOf(s).end()), c)) {
                     f = coupleFamily(p, s);
                     break;
@@ -267,17 +191,15 @@ ExportPlan Planner::run()
     }
 
     // Who is recorded as brother or sister of whom, on either side.
-    QSet<quint64> related;
-    for (int p = 0; p < recorded; ++p)
-        for (int q : links[static_cast<size_t>(p)].siblings)
-            if (q >= 0 && q != p)
-                related.insert(pairKey(p, q));
+    const auto related = [&](int a, int b) {
+        return a != b && ((a < recorded && contains(siblingsOf(a), b)) || (b < recorded && contains(siblingsOf(b), a)));
+    };
 
     // The order of children in a family: the father's child list, then the mother's,
     // then anyone else, so that each child's list of brothers and sisters reads as before.
     for (size_t f = 0; f < plan_.families.size(); ++f) {
         PlannedFamily& fam = plan_.families[f];
-        const std::vector<int>& m = members_[f];
+        const SmallIntList& m = members_[f];
         std::vector<int> ordered;
         ordered.reserve(m.size());
         for (int parent : {fam.husband, fam.wife}) {
@@ -291,7 +213,7 @@ ExportPlan Planner::run()
         for (int c : m)
             if (!contains(ordered, c))
                 ordered.push_back(c);
-        fam.children = std::move(ordered);
+        fam.children.assign(ordered.begin(), ordered.end());
     }
     // Children of the same parents who are not brothers and sisters of each other came from
     // different families (another marriage of the two, or of a parent with someone not
@@ -304,7 +226,7 @@ ExportPlan Planner::run()
         std::vector<std::vector<int>> parts;
         for (int c : plan_.families[f].children) {
             auto fits = [&](const std::vector<int>& part) {
-                return std::all_of(part.begin(), part.end(), [&](int d) { return related.contains(pairKey(c, d)); });
+                return std::all_of(part.begin(), part.end(), [&](int d) { return related(c, d); });
             };
             const auto part = std::find_if(parts.begin(), parts.end(), fits);
             if (part == parts.end())
@@ -314,7 +236,7 @@ ExportPlan Planner::run()
         }
         if (parts.size() < 2)
             continue;
-        plan_.families[f].children = parts.front();
+        plan_.families[f].children.assign(parts.front().begin(), parts.front().end());
         const int husband = plan_.families[f].husband, wife = plan_.families[f].wife;
         for (size_t k = 1; k < parts.size(); ++k) {
             const int g = newFamily(husband, wife);
@@ -324,15 +246,15 @@ ExportPlan Planner::run()
                 else
                     std::replace(plan_.childOf[static_cast<size_t>(c)].begin(), plan_.childOf[static_cast<size_t>(c)].end(), static_cast<int>(f), g);
             }
-            plan_.families[static_cast<size_t>(g)].children = std::move(parts[k]);
+            plan_.families[static_cast<size_t>(g)].children.assign(parts[k].begin(), parts[k].end());
         }
     }
 
     // Brothers and sisters that no family of parents already joins.
     QSet<quint64> joined;
-    std::vector<std::vector<int>> open(plan_.people.size());
+    std::vector<SmallIntList> open(people);
     for (int p = 0; p < recorded; ++p) {
-        for (int q : links[static_cast<size_t>(p)].siblings) {
+        for (int q : siblingsOf(p)) {
             if (q < 0 || q == p)
                 continue;
             const int bp = birthFamily_[static_cast<size_t>(p)];
@@ -344,10 +266,6 @@ ExportPlan Planner::run()
                 open[static_cast<size_t>(q)].push_back(p);
         }
     }
-    auto relatedPair = [&](int a, int b) { return related.contains(pairKey(a, b)); };
-    auto siblingsOf = [&](int p) -> Range {
-        return p < recorded ? links[static_cast<size_t>(p)].siblings : Range{nullptr, nullptr};
-    };
     auto placeIn = [&](Range list, int who) {
         for (size_t k = 0; k < list.size(); ++k)
             if (list[k] == who)
@@ -370,7 +288,7 @@ ExportPlan Planner::run()
                     continue;
                 bool fits = true;
                 for (size_t g = 0; g < group.size() && fits; ++g)
-                    fits = relatedPair(group[g], r);
+                    fits = related(group[g], r);
                 if (fits)
                     group.push_back(r);
             }
@@ -393,7 +311,7 @@ ExportPlan Planner::run()
                     joined.insert(pairKey(group[a], group[b]));
             const int f = newFamily(-1, -1);
             siblingGroups.push_back(f);
-            plan_.families[static_cast<size_t>(f)].children = group;
+            plan_.families[static_cast<size_t>(f)].children.assign(group.begin(), group.end());
             for (int g : group) {
                 if (birthFamily_[static_cast<size_t>(g)] < 0)
                     birthFamily_[static_cast<size_t>(g)] = f;
@@ -421,11 +339,11 @@ ExportPlan Planner::run()
 
     // Families of one partner without children, as the import kept them in the remarks.
     for (int p = 0; p < recorded; ++p)
-        for (int k = loneFamiliesIn(plan_.people[static_cast<size_t>(p)].remark); k > 0; --k)
+        for (int k = rec(p).loneFamilies; k > 0; --k)
             isFemale(p) ? newFamily(-1, p) : newFamily(p, -1);
 
     // Pointers back: the birth family first; every partner of a family points to it.
-    for (size_t c = 0; c < plan_.people.size(); ++c)
+    for (size_t c = 0; c < people; ++c)
         if (birthFamily_[c] >= 0)
             plan_.childOf[c].insert(plan_.childOf[c].begin(), birthFamily_[c]);
     for (size_t f = 0; f < plan_.families.size(); ++f)
@@ -436,7 +354,7 @@ ExportPlan Planner::run()
     // the couples in the order of the spouses, the families with children in the order of
     // the person's children, the two orders merged.
     for (int p = 0; p < recorded; ++p) {
-        std::vector<int>& mine = plan_.partnerIn[static_cast<size_t>(p)];
+        SmallIntList& mine = plan_.partnerIn[static_cast<size_t>(p)];
         if (mine.size() < 2)
             continue;
         const Range kids = childrenOf(p);
@@ -478,16 +396,101 @@ ExportPlan Planner::run()
         for (int f : mine)
             if (!emitted(f))
                 order.push_back(f);
-        mine = std::move(order);
+        mine.assign(order.begin(), order.end());
     }
+    plan_.bareNames = std::move(t_.bareNames);
     return std::move(plan_);
 }
 
 } // namespace
 
-ExportPlan planExport(std::vector<PersonRow> rows)
+SmallIntList& SmallIntList::operator=(const SmallIntList& o)
 {
-    return Planner(std::move(rows)).run();
+    if (this == &o)
+        return *this;
+    SmallIntList copy;
+    for (int f : o)
+        copy.push_back(f);
+    swap(copy);
+    return *this;
 }
+
+void SmallIntList::insert(const int* at, int family)
+{
+    const size_t pos = static_cast<size_t>(at - begin());
+    if (size_ == 0) {
+        one_ = family;
+        size_ = 1;
+        return;
+    }
+    const bool full = (size_ & (size_ - 1)) == 0; // the room is the next power of two
+    if (!heap_ || full) {
+        int* grown = new int[static_cast<size_t>(size_) * 2];
+        std::copy(begin(), end(), grown);
+        delete[] heap_;
+        heap_ = grown;
+    }
+    std::copy_backward(heap_ + pos, heap_ + size_, heap_ + size_ + 1);
+    heap_[pos] = family;
+    ++size_;
+}
+
+PackedDate& PackedDate::operator=(const PackedDate& o)
+{
+    day_ = o.day_;
+    odd_ = o.odd_ ? std::make_unique<DateCell>(*o.odd_) : nullptr;
+    return *this;
+}
+
+PackedDate& PackedDate::operator=(const DateCell& d)
+{
+    odd_.reset();
+    day_ = 0;
+    if (d.date.isValid() && d.text.isNull() && d.date.toJulianDay() > 0)
+        day_ = d.date.toJulianDay();
+    else if (!d.isNull())
+        odd_ = std::make_unique<DateCell>(d);
+    return *this;
+}
+
+PackedDate::operator DateCell() const
+{
+    if (odd_)
+        return *odd_;
+    DateCell d;
+    if (day_ > 0)
+        d.date = QDate::fromJulianDay(day_);
+    return d;
+}
+
+qint32 RelationTable::packed(const DateCell& d)
+{
+    if (d.isNull())
+        return 0;
+    const qint64 day = d.date.isValid() && d.text.isNull() ? d.date.toJulianDay() : 0;
+    if (day > 0 && day < std::numeric_limits<qint32>::max())
+        return static_cast<qint32>(day);
+    oddDates_.push_back(d);
+    return -static_cast<qint32>(oddDates_.size());
+}
+
+DateCell RelationTable::unpacked(qint32 v) const
+{
+    if (v < 0)
+        return oddDates_[static_cast<size_t>(-v - 1)];
+    DateCell d;
+    if (v > 0)
+        d.date = QDate::fromJulianDay(v);
+    return d;
+}
+
+void RelationTable::shrink()
+{
+    records.shrink_to_fit();
+    ids.shrink_to_fit();
+    marriages_.shrink_to_fit();
+}
+
+ExportPlan planExport(RelationTable relations) { return Planner(std::move(relations)).run(); }
 
 } // namespace gedcom

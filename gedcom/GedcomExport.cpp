@@ -6,6 +6,7 @@
 #include "db/RecordStore.h"
 #include "db/Schema.h"
 #include "gedcom/ExportPlan.h"
+#include "gedcom/ExportRelations.h"
 #include "gedcom/GedcomDate.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/GedcomName.h"
@@ -16,7 +17,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSet>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -102,49 +106,6 @@ void writeHeader(GedcomWriter& w, GedcomVersion v, const QString& fileName)
     }
 }
 
-DateCell dateCell(const StoredRow& row, int i)
-{
-    DateCell d;
-    const QByteArrayView cell = row.cell(i);
-    const char* p = cell.data();
-    if (!p)
-        return d;
-    const int n = static_cast<int>(cell.size());
-    // The stored form is ISO "yyyy-mm-dd"; read it by hand from the bytes, as every record
-    // has dates.
-    auto digits = [&](int from, int count, int& out) {
-        out = 0;
-        for (int k = from; k < from + count; ++k) {
-            if (p[k] < '0' || p[k] > '9')
-                return false;
-            out = out * 10 + (p[k] - '0');
-        }
-        return true;
-    };
-    int y = 0, m = 0, dd = 0;
-    if (n == 10 && p[4] == '-' && p[7] == '-' && digits(0, 4, y) && digits(5, 2, m) && digits(8, 2, dd)) {
-        const QDate iso(y, m, dd);
-        if (iso.isValid()) {
-            d.date = iso;
-            return d;
-        }
-    }
-    const QString text = QString::fromUtf8(p, n);
-    if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
-        bool yo = false, mo = false, ddo = false;
-        const QDate iso(QStringView(text).left(4).toInt(&yo), QStringView(text).mid(5, 2).toInt(&mo), QStringView(text).mid(8, 2).toInt(&ddo));
-        if (yo && mo && ddo && iso.isValid()) {
-            d.date = iso;
-            return d;
-        }
-    }
-    if (auto v = datetest::fromValue(text))
-        d.date = *v;
-    else
-        d.text = text;
-    return d;
-}
-
 } // namespace
 
 std::optional<GedcomVersion> parseVersion(const QString& text)
@@ -172,6 +133,224 @@ QString ExportReport::toText() const
     return t;
 }
 
+namespace {
+
+// The columns a person's own record gives its INDI (the relations come from the plan).
+const QList<int>& personColumns()
+{
+    static const QList<int> cols{schema::Name, schema::Sex, schema::BirthDay, schema::BornPlace, schema::DeathDay, schema::DeadPlace, schema::Remark};
+    return cols;
+}
+
+// One record as the export reads it, from a row read with `columns`; `at` gives each
+// column's place in the row.
+template <typename At>
+PersonRow personOf(const StoredRow& s, const At& at, bool withRelations)
+{
+    auto text = [&](int c) { return s.text(at(c)); };
+    // Nearly every record says one of two words; they share one string each.
+    static const QString male = QStringLiteral("Male"), female = QStringLiteral("Female");
+    auto sex = [&]() -> QString {
+        const QByteArrayView v = s.cell(at(schema::Sex));
+        if (!v.data())
+            return QString();
+        if (v == QByteArrayView("Male"))
+            return male;
+        if (v == QByteArrayView("Female"))
+            return female;
+        return QString::fromUtf8(v);
+    };
+    PersonRow p;
+    p.name = text(schema::Name);
+    p.sex = sex();
+    p.birthDay = dateCellOf(s.cell(at(schema::BirthDay)));
+    p.bornPlace = text(schema::BornPlace);
+    p.deathDay = dateCellOf(s.cell(at(schema::DeathDay)));
+    p.deadPlace = text(schema::DeadPlace);
+    p.remark = text(schema::Remark);
+    if (!withRelations)
+        return p;
+    p.father = text(schema::Father);
+    p.mother = text(schema::Mother);
+    for (int k = 1; k <= schema::MaxSpouses; ++k) {
+        p.spouses[static_cast<size_t>(k - 1)] = text(schema::spouseColumn(k));
+        p.marriageStart[static_cast<size_t>(k - 1)] = dateCellOf(s.cell(at(schema::marriageStartColumn(k))));
+        p.marriageEnd[static_cast<size_t>(k - 1)] = dateCellOf(s.cell(at(schema::marriageEndColumn(k))));
+    }
+    // A group ends at its first Null slot, as every reader of the file takes it.
+    for (int k = 1; k <= schema::MaxChildren; ++k) {
+        QString c = text(schema::childColumn(k));
+        if (c.isNull())
+            break;
+        p.children.push_back(std::move(c));
+    }
+    for (int k = 1; k <= schema::MaxSiblings; ++k) {
+        QString c = text(schema::siblingColumn(k));
+        if (c.isNull())
+            break;
+        p.siblings.push_back(std::move(c));
+    }
+    return p;
+}
+
+// Writes the GEDCOM text of a plan, a record at a time as the records are handed to it in
+// store order, and hands the text on in parts of about a megabyte (or keeps it whole).
+class PlanWriter {
+public:
+    // `placeholders`: the people whose name is a placeholder, with the reference it names.
+    PlanWriter(const ExportPlan& plan, const QHash<int, QByteArray>& placeholders, GedcomVersion v, const QString& fileName,
+               const GedcomProgress& progress, std::function<void(QByteArray&)> flush)
+        : plan_(plan),
+          placeholders_(placeholders),
+          v_(v),
+          w_(v),
+          progress_(progress),
+          flush_(std::move(flush))
+    {
+        // A person without a name keeps the reference its placeholder names, so that the import
+        // calls it the same again; the numbered references pass over those taken so.
+        QSet<QByteArray> kept;
+        for (const QByteArray& ref : placeholders)
+            kept.insert(ref);
+        auto numbered = [&](char letter, quint32& next) {
+            quint32 n = 0;
+            do
+                n = next++;
+            while (!kept.isEmpty() && kept.contains(letter + QByteArray::number(n)));
+            return n;
+        };
+        quint32 nextPerson = 1, nextFamily = 1;
+        personNumber_.resize(static_cast<size_t>(plan.people()));
+        for (size_t i = 0; i < personNumber_.size(); ++i)
+            personNumber_[i] = placeholders.contains(static_cast<int>(i)) ? 0 : numbered('I', nextPerson);
+        familyNumber_.resize(plan.families.size());
+        for (quint32& n : familyNumber_)
+            n = numbered('F', nextFamily);
+        total_ = static_cast<size_t>(plan.people()) + plan.families.size();
+        step_ = std::max<size_t>(1, total_ / 50);
+        if (!flush_)
+            // Room for the whole text at once (a person takes about 180 bytes, a family 90):
+            // growing 40 MB step by step copies it several times.
+            w_.bytes().reserve(static_cast<qsizetype>(static_cast<size_t>(plan.people()) * 240 + plan.families.size() * 120 + 4096));
+        writeHeader(w_, v, fileName);
+    }
+
+    // The next person, in the plan's order: the records, then the bare people.
+    void person(const PersonRow& p)
+    {
+        const size_t i = next_++;
+        w_.record(personRef(static_cast<int>(i)), QLatin1StringView("INDI"));
+        const bool withKey = exportedName(p.name, p.remark, nameBuffer_, note_);
+        if (!p.name.isEmpty() && placeholderRef(p.name).isEmpty())
+            w_.plain(1, QLatin1StringView("NAME"), QStringView(nameBuffer_));
+        if (withKey) {
+            w_.plain(1, QLatin1StringView("REFN"), p.name);
+            w_.plain(2, QLatin1StringView("TYPE"), QString(KeyReferenceType));
+        }
+        const QString sex = gedcomSex(p.sex, v_);
+        if (!sex.isEmpty())
+            w_.plain(1, QLatin1StringView("SEX"), sex);
+        if (v_ == GedcomVersion::V551 && sex == QLatin1String("U") && p.sex.trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+            w_.plain(2, QLatin1StringView("_SEX"), QStringLiteral("X")); // 5.5.1 has no X: said where the import looks
+        writeEvent(w_, QLatin1StringView("BIRT"), p.birthDay, p.bornPlace, v_);
+        writeEvent(w_, QLatin1StringView("DEAT"), p.deathDay, p.deadPlace, v_);
+        if (!note_.isEmpty())
+            w_.text(1, QLatin1StringView("NOTE"), note_);
+        for (int f : plan_.childOf[i])
+            w_.pointer(1, QLatin1StringView("FAMC"), familyRef(f));
+        for (int f : plan_.partnerIn[i])
+            w_.pointer(1, QLatin1StringView("FAMS"), familyRef(f));
+        tick();
+    }
+
+    // After the records: the bare people, the families and the trailer.
+    void finish()
+    {
+        for (const QString& name : plan_.bareNames) {
+            PersonRow bare;
+            bare.name = name;
+            person(bare);
+        }
+        for (size_t f = 0; f < plan_.families.size(); ++f) {
+            const PlannedFamily& fam = plan_.families[f];
+            w_.record(familyRef(static_cast<int>(f)), QLatin1StringView("FAM"));
+            if (fam.husband >= 0)
+                w_.pointer(1, QLatin1StringView("HUSB"), personRef(fam.husband));
+            if (fam.wife >= 0)
+                w_.pointer(1, QLatin1StringView("WIFE"), personRef(fam.wife));
+            for (int c : fam.children)
+                w_.pointer(1, QLatin1StringView("CHIL"), personRef(c));
+            if (fam.couple) {
+                if (fam.start.isNull()) {
+                    w_.plain(1, QLatin1StringView("MARR"), QStringLiteral("Y"));
+                } else {
+                    w_.plain(1, QLatin1StringView("MARR"));
+                    writeDate(w_, 2, fam.start, v_);
+                }
+                if (!fam.end.isNull()) {
+                    // The file does not say how a marriage ended; the event says just that it did.
+                    w_.plain(1, QLatin1StringView("EVEN"));
+                    w_.plain(2, QLatin1StringView("TYPE"), QStringLiteral("End of marriage"));
+                    writeDate(w_, 2, fam.end, v_);
+                }
+            }
+            tick();
+        }
+        w_.record(QByteArray(), QLatin1StringView("TRLR"));
+        if (flush_)
+            flush_(w_.bytes());
+    }
+
+    size_t written() const { return next_; }
+    QByteArray& bytes() { return w_.bytes(); }
+
+private:
+    // A numbered reference, made in `buffer` and valid until the next one made there: a
+    // string of its own for every pointer of a million people is time spent for nothing.
+    static QByteArray numbered(char letter, quint32 n, char (&buffer)[16])
+    {
+        buffer[0] = letter;
+        const char* end = std::to_chars(buffer + 1, buffer + sizeof buffer, n).ptr;
+        return QByteArray::fromRawData(buffer, end - buffer);
+    }
+    QByteArray personRef(int i)
+    {
+        const quint32 n = personNumber_[static_cast<size_t>(i)];
+        return n ? numbered('I', n, personBuffer_) : placeholders_.value(i);
+    }
+    QByteArray familyRef(int f) { return numbered('F', familyNumber_[static_cast<size_t>(f)], familyBuffer_); }
+
+    void tick()
+    {
+        if (++done_ % step_ == 0 && progress_ && !progress_(static_cast<int>(done_ * 95 / std::max<size_t>(1, total_)), QStringLiteral("Writing GEDCOM")))
+            throw GedcomError::cancel();
+        if (flush_ && w_.bytes().size() >= kFlushBytes)
+            flush_(w_.bytes());
+    }
+
+    static constexpr qsizetype kFlushBytes = 1 << 20;
+    const ExportPlan& plan_;
+    const QHash<int, QByteArray>& placeholders_;
+    GedcomVersion v_;
+    GedcomWriter w_;
+    GedcomProgress progress_;
+    std::function<void(QByteArray&)> flush_;
+    std::vector<quint32> personNumber_, familyNumber_;
+    size_t next_ = 0, done_ = 0, total_ = 0, step_ = 1;
+    QString nameBuffer_, note_;
+    char personBuffer_[16] = {}, familyBuffer_[16] = {};
+};
+
+void fillReport(ExportReport& report, const ExportPlan& plan, GedcomVersion v)
+{
+    report.version = v;
+    report.people = plan.people();
+    report.families = static_cast<int>(plan.families.size());
+    report.namesWithoutRecord = plan.namesWithoutRecord;
+}
+
+} // namespace
+
 std::vector<PersonRow> readFamilyRows(Database& db)
 {
     RecordStore& store = db.store();
@@ -180,148 +359,26 @@ std::vector<PersonRow> readFamilyRows(Database& db)
         all << i;
     std::vector<PersonRow> rows;
     rows.reserve(static_cast<size_t>(store.recordCount()));
-    // Nearly every record says one of two words; they share one string each.
-    static const QString male = QStringLiteral("Male"), female = QStringLiteral("Female");
-    store.scan(all, [&](const StoredRow& s) {
-        auto text = [&](int i) { return s.text(i); };
-        auto sex = [&]() -> QString {
-            const QByteArrayView v = s.cell(schema::Sex);
-            if (!v.data())
-                return QString();
-            if (v == QByteArrayView("Male"))
-                return male;
-            if (v == QByteArrayView("Female"))
-                return female;
-            return QString::fromUtf8(v);
-        };
-        PersonRow p;
-        p.name = text(schema::Name);
-        p.sex = sex();
-        p.birthDay = dateCell(s, schema::BirthDay);
-        p.bornPlace = text(schema::BornPlace);
-        p.deathDay = dateCell(s, schema::DeathDay);
-        p.deadPlace = text(schema::DeadPlace);
-        p.remark = text(schema::Remark);
-        p.father = text(schema::Father);
-        p.mother = text(schema::Mother);
-        for (int k = 1; k <= schema::MaxSpouses; ++k) {
-            p.spouses[static_cast<size_t>(k - 1)] = text(schema::spouseColumn(k));
-            p.marriageStart[static_cast<size_t>(k - 1)] = dateCell(s, schema::marriageStartColumn(k));
-            p.marriageEnd[static_cast<size_t>(k - 1)] = dateCell(s, schema::marriageEndColumn(k));
-        }
-        // A group ends at its first Null slot, as every reader of the file takes it.
-        for (int k = 1; k <= schema::MaxChildren; ++k) {
-            QString c = text(schema::childColumn(k));
-            if (c.isNull())
-                break;
-            p.children.push_back(std::move(c));
-        }
-        for (int k = 1; k <= schema::MaxSiblings; ++k) {
-            QString c = text(schema::siblingColumn(k));
-            if (c.isNull())
-                break;
-            p.siblings.push_back(std::move(c));
-        }
-        rows.push_back(std::move(p));
-    });
+    store.scan(all, [&](const StoredRow& s) { rows.push_back(personOf(
+                                                  s, [](int c) { return c; }, true)); });
     return rows;
 }
 
 QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion v, const QString& fileName, ExportReport& report,
                       const GedcomProgress& progress)
 {
-    const ExportPlan plan = planExport(std::move(rows));
-    report.version = v;
-    report.people = static_cast<int>(plan.people.size());
-    report.families = static_cast<int>(plan.families.size());
-    report.namesWithoutRecord = plan.namesWithoutRecord;
-
-    GedcomWriter w(v);
-    // Room for the whole text at once (a person takes about 180 bytes, a family 90):
-    // growing 40 MB step by step copies it several times.
-    w.bytes().reserve(static_cast<qsizetype>(plan.people.size() * 240 + plan.families.size() * 120 + 4096));
-    writeHeader(w, v, fileName);
-    std::vector<QByteArray> personRef(plan.people.size()), familyRef(plan.families.size());
-    // A person without a name keeps the reference its placeholder names, so that the import
-    // calls it the same again; the numbered references pass over those taken so.
-    QSet<QByteArray> kept;
-    for (size_t i = 0; i < personRef.size(); ++i) {
-        personRef[i] = placeholderRef(plan.people[i].name);
-        if (!personRef[i].isEmpty())
-            kept.insert(personRef[i]);
+    const ExportPlan plan = planExport(relationsOf(rows));
+    fillReport(report, plan, v);
+    QHash<int, QByteArray> placeholders;
+    for (int i = 0; i < plan.people(); ++i) {
+        const QByteArray ref = placeholderRef(i < plan.recorded ? rows[static_cast<size_t>(i)].name : plan.bareNames[static_cast<size_t>(i - plan.recorded)]);
+        if (!ref.isEmpty())
+            placeholders.insert(i, ref);
     }
-    auto numbered = [&](char letter, qulonglong& next) {
-        QByteArray ref;
-        do
-            ref = letter + QByteArray::number(next++);
-        while (!kept.isEmpty() && kept.contains(ref));
-        return ref;
-    };
-    qulonglong nextPerson = 1, nextFamily = 1;
-    for (QByteArray& ref : personRef)
-        if (ref.isEmpty())
-            ref = numbered('I', nextPerson);
-    for (QByteArray& ref : familyRef)
-        ref = numbered('F', nextFamily);
-    const size_t total = plan.people.size() + plan.families.size();
-    const size_t step = std::max<size_t>(1, total / 50);
-    size_t done = 0;
-    QString nameBuffer, note;
-    auto tick = [&] {
-        if (++done % step == 0 && progress && !progress(static_cast<int>(done * 95 / std::max<size_t>(1, total)), QStringLiteral("Writing GEDCOM")))
-            throw GedcomError::cancel();
-    };
-    for (size_t i = 0; i < plan.people.size(); ++i) {
-        const PersonRow& p = plan.people[i];
-        w.record(personRef[i], QLatin1StringView("INDI"));
-        const bool withKey = exportedName(p.name, p.remark, nameBuffer, note);
-        if (!p.name.isEmpty() && placeholderRef(p.name).isEmpty())
-            w.plain(1, QLatin1StringView("NAME"), QStringView(nameBuffer));
-        if (withKey) {
-            w.plain(1, QLatin1StringView("REFN"), p.name);
-            w.plain(2, QLatin1StringView("TYPE"), QString(KeyReferenceType));
-        }
-        const QString sex = gedcomSex(p.sex, v);
-        if (!sex.isEmpty())
-            w.plain(1, QLatin1StringView("SEX"), sex);
-        if (v == GedcomVersion::V551 && sex == QLatin1String("U") && p.sex.trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
-            w.plain(2, QLatin1StringView("_SEX"), QStringLiteral("X")); // 5.5.1 has no X: said where the import looks
-        writeEvent(w, QLatin1StringView("BIRT"), p.birthDay, p.bornPlace, v);
-        writeEvent(w, QLatin1StringView("DEAT"), p.deathDay, p.deadPlace, v);
-        if (!note.isEmpty())
-            w.text(1, QLatin1StringView("NOTE"), note);
-        for (int f : plan.childOf[i])
-            w.pointer(1, QLatin1StringView("FAMC"), familyRef[static_cast<size_t>(f)]);
-        for (int f : plan.partnerIn[i])
-            w.pointer(1, QLatin1StringView("FAMS"), familyRef[static_cast<size_t>(f)]);
-        tick();
-    }
-    for (size_t f = 0; f < plan.families.size(); ++f) {
-        const PlannedFamily& fam = plan.families[f];
-        w.record(familyRef[f], QLatin1StringView("FAM"));
-        if (fam.husband >= 0)
-            w.pointer(1, QLatin1StringView("HUSB"), personRef[static_cast<size_t>(fam.husband)]);
-        if (fam.wife >= 0)
-            w.pointer(1, QLatin1StringView("WIFE"), personRef[static_cast<size_t>(fam.wife)]);
-        for (int c : fam.children)
-            w.pointer(1, QLatin1StringView("CHIL"), personRef[static_cast<size_t>(c)]);
-        if (fam.couple) {
-            if (fam.start.isNull()) {
-                w.plain(1, QLatin1StringView("MARR"), QStringLiteral("Y"));
-            } else {
-                w.plain(1, QLatin1StringView("MARR"));
-                writeDate(w, 2, fam.start, v);
-            }
-            if (!fam.end.isNull()) {
-                // The file does not say how a marriage ended; the event says just that it did.
-                w.plain(1, QLatin1StringView("EVEN"));
-                w.plain(2, QLatin1StringView("TYPE"), QStringLiteral("End of marriage"));
-                writeDate(w, 2, fam.end, v);
-            }
-        }
-        tick();
-    }
-    w.record(QByteArray(), QLatin1StringView("TRLR"));
+    PlanWriter w(plan, placeholders, v, fileName, progress, {});
+    for (const PersonRow& p : rows)
+        w.person(p);
+    w.finish();
     return std::move(w.bytes());
 }
 
@@ -340,10 +397,59 @@ ExportReport exportGedcomFile(Database& db, const QString& target, GedcomVersion
         throw GedcomError(QStringLiteral("'%1' is a folder.").arg(shown));
     ExportReport report;
     report.target = target;
-    if (progress && !progress(0, QStringLiteral("Reading the family")))
-        throw GedcomError::cancel();
-    QByteArray bytes = exportRows(readFamilyRows(db), version, fi.fileName(), report, progress);
-    if (QString why; !wholefile::replace(target, bytes, why))
+    const auto reading = [&] {
+        if (progress && !progress(0, QStringLiteral("Reading the family")))
+            throw GedcomError::cancel();
+    };
+    reading();
+    // The records stream through: a scan of the names and one of the relations make the plan
+    // (a few words a person), and a third writes each person as its record is read, the text
+    // going to the file a megabyte at a time. Nothing holds the family or the file whole.
+    RecordStore& store = db.store();
+    QHash<int, QByteArray> placeholders;
+    qsizetype read = 0;
+    const ExportPlan plan = planExport(readRelations(
+        store,
+        [&] {
+            if (++read % 4096 == 0)
+                reading();
+        },
+        [&](int id, QByteArrayView name) {
+            if (name.startsWith("Unnamed "))
+                if (const QByteArray ref = placeholderRef(QString::fromUtf8(name)); !ref.isEmpty())
+                    placeholders.insert(id, ref);
+        }));
+    for (size_t b = 0; b < plan.bareNames.size(); ++b)
+        if (const QByteArray ref = placeholderRef(plan.bareNames[b]); !ref.isEmpty())
+            placeholders.insert(plan.recorded + static_cast<int>(b), ref);
+    fillReport(report, plan, version);
+
+    QString why, real;
+    wholefile::Temporary file;
+    if (!wholefile::beginReplace(target, file, real, why))
+        throw GedcomError(QStringLiteral("The file '%1' could not be written: %2.").arg(shown, why));
+    const auto unfinished = qScopeGuard([&] { wholefile::discard(file); });
+    bool failed = false;
+    PlanWriter w(plan, placeholders, version, fi.fileName(), progress, [&](QByteArray& part) {
+        if (!failed && !wholefile::writeAll(file.fd, part, why))
+            failed = true;
+        part.truncate(0);
+    });
+    std::array<int, schema::ColumnCount> at{};
+    const QList<int>& cols = personColumns();
+    for (int i = 0; i < cols.size(); ++i)
+        at[static_cast<size_t>(cols[i])] = i;
+    store.scan(cols, [&](const StoredRow& row) {
+        if (static_cast<int>(w.written()) < plan.recorded && !failed)
+            w.person(personOf(
+                row, [&](int c) { return at[static_cast<size_t>(c)]; }, false));
+    });
+    if (failed)
+        throw GedcomError(QStringLiteral("The file '%1' could not be written: %2.").arg(shown, why));
+    if (static_cast<int>(w.written()) != plan.recorded)
+        throw GedcomError(QStringLiteral("The family changed while it was exported; nothing was written."));
+    w.finish();
+    if (failed || !wholefile::finish(file, real, why))
         throw GedcomError(QStringLiteral("The file '%1' could not be written: %2.").arg(shown, why));
     if (progress)
         progress(100, QStringLiteral("Done"));

@@ -27,15 +27,18 @@ struct ExportReport {
 std::optional<GedcomVersion> parseVersion(const QString& text);
 QString versionName(GedcomVersion v);
 
-// Every record of the open family, in the store's order.
+// Every record of the open family, in the store's order, whole (for measuring the steps
+// apart; the export itself never holds the records).
 std::vector<PersonRow> readFamilyRows(Database& db);
 
-// The GEDCOM text of `rows`; `fileName` goes into the header.
+// The GEDCOM text of `rows`, the same as the export writes; `fileName` goes into the header.
 QByteArray exportRows(std::vector<PersonRow> rows, GedcomVersion version, const QString& fileName,
                       ExportReport& report, const GedcomProgress& progress = {});
 
 // Writes the GEDCOM file for the open family `db` (through a temporary file that is renamed
-// into place). Throws GedcomError; refuses an existing target unless `replaceExisting`.
+// into place), streaming the records from the store in their order: memory grows with a few
+// words a person, not with the family or the file. Throws GedcomError; refuses an existing
+// target unless `replaceExisting`.
 ExportReport exportGedcomFile(Database& db, const QString& target, GedcomVersion version, bool replaceExisting,
                               const GedcomProgress& progress = {});
 

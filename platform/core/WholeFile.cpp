@@ -132,16 +132,24 @@ void discard(Temporary& t)
     t.path.clear();
 }
 
-bool replace(const QString& target, const QByteArray& bytes, QString& error)
+bool beginReplace(const QString& target, Temporary& t, QString& real, QString& error)
 {
     const QFileInfo fi(target);
-    const QString real = fi.exists() ? fi.canonicalFilePath() : target;
-    Temporary t;
+    real = fi.exists() ? fi.canonicalFilePath() : target;
     if (!createTemporary(real, t, error))
         return false;
     struct stat st {};
     if (fi.exists() && ::stat(QFile::encodeName(real).constData(), &st) == 0)
         ::fchmod(t.fd, st.st_mode & 07777);
+    return true;
+}
+
+bool replace(const QString& target, const QByteArray& bytes, QString& error)
+{
+    Temporary t;
+    QString real;
+    if (!beginReplace(target, t, real, error))
+        return false;
     if (!writeAll(t.fd, bytes, error)) {
         discard(t);
         return false;

@@ -28,6 +28,11 @@ bool finish(Temporary& t, const QString& target, QString& error);
 // Closes and removes a temporary file that is not wanted any more; nothing when there is none.
 void discard(Temporary& t);
 
+// The start of replace() for bytes written a part at a time (writeAll, then finish to
+// `real`, or discard): the temporary file for `target`, whose real path (a link followed)
+// is `real`, with the permissions of the file it replaces.
+bool beginReplace(const QString& target, Temporary& t, QString& real, QString& error);
+
 // `bytes` as the file `target`, replacing it if it exists (a link is followed, and the file
 // it names keeps its permissions). False with the reason in `error`; `target` is unchanged then.
 bool replace(const QString& target, const QByteArray& bytes, QString& error);

@@ -12,17 +12,21 @@
 #include <QTest>
 #include <sqlite3.h>
 
-void WriteFamilyFile(const QString& path, const QList<FixtureRecord>& records)
+void WriteFamilyFile(const QString& path, const QList<FixtureRecord>& records, bool oneCommit)
 {
     QFile::remove(path);
     auto db = Database::CreateDatabase(path);
     auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+    if (oneCommit)
+        db->BeginTrans();
     for (const FixtureRecord& r : records) {
         rs->AddNew();
         for (auto it = r.begin(); it != r.end(); ++it)
             rs->setField(it.key(), it.value());
         rs->Update();
     }
+    if (oneCommit)
+        db->CommitTrans();
     rs->Close();
     db->Close();
 }

@@ -17,8 +17,9 @@
 // One record of a fixture family: column name -> value (QString, QDate or a null QVariant).
 using FixtureRecord = QHash<QString, QVariant>;
 
-// Writes a new family file at `path` holding `records` in the order given.
-void WriteFamilyFile(const QString& path, const QList<FixtureRecord>& records);
+// Writes a new family file at `path` holding `records` in the order given; `oneCommit`
+// stores them all in one transaction (thousands of records one by one take seconds).
+void WriteFamilyFile(const QString& path, const QList<FixtureRecord>& records, bool oneCommit = false);
 
 // The values of the record named `name` (exact), by column position; empty when missing.
 QList<QVariant> ReadRecord(const QString& path, const QString& name);
