@@ -11,10 +11,14 @@
 #include "db/Recordset.h"
 #include "reports/engine/RangeFormula.h"
 #include "reports/engine/ReportEngine.h"
+#include "reports/engine/ReportError.h"
 #include "reports/render/PageRenderer.h"
+#include "reports/render/ReportLayout.h"
+#include "reports/render/ReportOutput.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -94,9 +98,74 @@ void BM_LongRemark(benchmark::State& state, int chars, Remark kind)
     state.counters["chars"] = chars;
 }
 
+// The window's renderer stops the report when its Cancel is pressed; this one stops it
+// half-way through `phase` (in sorting at its eighth step) as a press of Cancel would, and
+// the time measured is from that answer until the engine has returned: the report's next
+// step, the unwinding and the removal of the PDF begun. The progress window hands out the
+// events every 25 ms on top of it.
+class StopHalfWay : public ReportRenderer {
+public:
+    explicit StopHalfWay(ReportPhase phase) : phase_(phase) {}
+    bool progress(ReportPhase phase, qsizetype done, qsizetype total) override
+    {
+        if (stopped.isValid())
+            return false;
+        const bool now = phase == phase_ && (phase == ReportPhase::Sorting ? ++sortSteps_ >= 8 : done * 2 >= total);
+        if (now)
+            stopped.start();
+        return !now;
+    }
+    int render(const ReportRun& run) override
+    {
+        const ReportProgress step = [this](ReportPhase phase, qsizetype done, qsizetype total) { return progress(phase, done, total); };
+        ReportLayout layout(run);
+        layout.measure(step);
+        WriteReportPdf(layout, run.outputFile, run.layout.title, step);
+        return layout.pageCount();
+    }
+    QElapsedTimer stopped;
+
+private:
+    ReportPhase phase_;
+    int sortSteps_ = 0;
+};
+
+void BM_Cancel(benchmark::State& state, const Family* f, ReportPhase phase)
+{
+    const QString pdf = QDir(BenchDir()).filePath(QStringLiteral("report-cancel-%1.pdf").arg(f->n));
+    for (auto _ : state) {
+        auto renderer = std::make_unique<StopHalfWay>(phase);
+        StopHalfWay* stop = renderer.get();
+        ReportEngine engine(std::move(renderer));
+        engine.setDestination(ReportEngine::ToFile);
+        engine.setOutputFile(pdf);
+        engine.setDataFile(0, f->path);
+        engine.setTemplateFile(QStringLiteral("Indlist.rpt"));
+        engine.setSortField(0, rangeformula::sortField(rangeformula::Order::NameAscending));
+        engine.setSelectionFormula(rangeformula::selectionFormula(rangeformula::Range::All));
+        bool cancelled = false;
+        try {
+            engine.setAction(1);
+        } catch (const ReportError& e) {
+            cancelled = e.isCancelled();
+        }
+        if (!cancelled || !stop->stopped.isValid() || QFile::exists(pdf)) {
+            state.SkipWithError("the report was not stopped, or left its PDF");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(stop->stopped.nsecsElapsed()) / 1e9);
+    }
+}
+
 void registerAt(const Family* f)
 {
     const std::string n = std::to_string(f->n);
+    for (auto [phase, name] : {std::pair{ReportPhase::Reading, "reading"}, std::pair{ReportPhase::Sorting, "sorting"},
+                               std::pair{ReportPhase::LayingOut, "laying-out"}, std::pair{ReportPhase::Writing, "writing"}})
+        benchmark::RegisterBenchmark(("CancelDetailedReport/" + std::string(name) + "/" + n).c_str(), BM_Cancel, f, phase)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     benchmark::RegisterBenchmark(("DetailedReportPdf/" + n).c_str(), BM_Report, f, true)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark(("BirthdayReportPdf/" + n).c_str(), BM_Report, f, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
