@@ -791,33 +791,46 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     // families without parents the person was born into.
     SiblingGroups groups;
     groups.members.resize(fams_.size());
-    groups.groupsOf.resize(n);
+    auto isMember = [&](int c, int fid, bool parentless) {
+        return birthFamily[static_cast<size_t>(c)] == fid || (parentless && isBirthPedigree(pedigreeIn(c, fid)));
+    };
+    std::vector<unsigned> cursor(n + 1, 0);
     for (size_t fi = 0; fi < fams_.size(); ++fi) {
-        const Fam& f = fams_[fi];
+        const bool parentless = fams_[fi].husb < 0 && fams_[fi].wife < 0;
+        for (int c : fams_[fi].children)
+            if (isMember(c, static_cast<int>(fi), parentless))
+                ++cursor[static_cast<size_t>(c) + 1];
+    }
+    for (size_t i = 0; i < n; ++i)
+        cursor[i + 1] += cursor[i];
+    groups.start = cursor;
+    groups.entries.resize(cursor[n]);
+    // The birth family first; the further groups after it.
+    for (size_t i = 0; i < n; ++i)
+        if (birthFamily[i] >= 0)
+            ++cursor[i];
+    for (size_t fi = 0; fi < fams_.size(); ++fi) {
         const int fid = static_cast<int>(fi);
-        const bool parentless = f.husb < 0 && f.wife < 0;
-        for (int c : f.children) {
-            const bool member = birthFamily[static_cast<size_t>(c)] == fid || (parentless && isBirthPedigree(pedigreeIn(c, fid)));
-            if (!member)
+        const bool parentless = fams_[fi].husb < 0 && fams_[fi].wife < 0;
+        for (int c : fams_[fi].children) {
+            if (!isMember(c, fid, parentless))
                 continue;
-            auto& of = groups.groupsOf[static_cast<size_t>(c)];
             const std::pair<int, int> entry(fid, static_cast<int>(groups.members[fi].size()));
-            if (birthFamily[static_cast<size_t>(c)] == fid)
-                of.insert(of.begin(), entry);
-            else
-                of.push_back(entry);
+            const auto at = static_cast<size_t>(c);
+            groups.entries[birthFamily[at] == fid ? groups.start[at] : cursor[at]++] = entry;
             groups.members[fi].push_back(c);
         }
     }
     // The further groups in the person's own order of families.
     for (size_t i = 0; i < n; ++i) {
-        auto& of = groups.groupsOf[i];
-        if (of.size() > 2) {
+        const auto from = groups.entries.begin() + groups.start[i] + (birthFamily[i] >= 0 ? 1 : 0);
+        const auto to = groups.entries.begin() + groups.start[i + 1];
+        if (to - from > 1) {
             auto rank = [&](int fid) { return std::find(childIn[i].begin(), childIn[i].end(), fid) - childIn[i].begin(); };
-            std::stable_sort(of.begin() + (birthFamily[i] >= 0 ? 1 : 0), of.end(), [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+            std::stable_sort(from, to, [&](const auto& x, const auto& y) { return rank(x.first) < rank(y.first); });
         }
     }
-    const std::vector<std::vector<int>> siblingsKept = pairSiblings(groups, schema::MaxSiblings);
+    const Slots siblingsKept = pairSiblings(groups, schema::MaxSiblings);
 
     // Spouses: the other partner of each of the person's families, each once.
     std::vector<std::vector<int>> partnerCandidates(n);
@@ -831,7 +844,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                 mine.push_back(other);
         }
     }
-    const std::vector<std::vector<int>> spousesKept = pairPartners(partnerCandidates, schema::MaxSpouses);
+    const Slots spousesKept = pairPartners(partnerCandidates, schema::MaxSpouses);
+    partnerCandidates = {};
 
     // Children: a parent's slots take the first children in the order of the parent's
     // families; a child beyond them does not name that parent either.
@@ -945,11 +959,11 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
         // family is listed once, where all its children stand: with the parents, or, in a
         // family without parents, with its first child. Every other child only says where,
         // so that a family of thousands costs each child a line, not thousands.
-        for (int s : siblingsKept[i]) {
+        for (int s : siblingsKept.of(self)) {
             row.siblings.push_back(nameOf(s));
             siblingMark[static_cast<size_t>(s)] = self;
         }
-        for (const auto& [fid, index] : groups.groupsOf[i]) {
+        for (const auto& [fid, index] : groups.of(self)) {
             const std::vector<int>& m = groups.members[static_cast<size_t>(fid)];
             bool missing = m.size() - 1 > static_cast<size_t>(schema::MaxSiblings);
             for (size_t j = 0; j < m.size() && !missing; ++j)
@@ -983,7 +997,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             };
             if (other >= 0 && other != self) {
                 const bool again = std::find(spouseIds.begin(), spouseIds.end(), other) != spouseIds.end();
-                const std::vector<int>& mine = spousesKept[i];
+                const std::span<const int> mine = spousesKept.of(self);
                 // Two married more than once: the slot on both sides holds the dates of their
                 // family that comes first in the file, the remarks the others.
                 int first = fid;

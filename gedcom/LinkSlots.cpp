@@ -1,11 +1,38 @@
 #include "gedcom/LinkSlots.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace gedcom {
+namespace {
 
-std::vector<std::vector<int>> pairPartners(const std::vector<std::vector<int>>& candidates, int limit)
+// While pairs are taken: `cap` places for every person.
+struct Block {
+    size_t cap;
+    std::vector<int> at;
+    std::vector<unsigned char> count;
+    Block(size_t people, size_t limit) : cap(limit),
+                                         at(people * limit, -1),
+                                         count(people, 0) {}
+    std::vector<int>::iterator from(size_t p) { return at.begin() + static_cast<std::ptrdiff_t>(p * cap); }
+    std::span<const int> of(size_t p) const { return {at.data() + p * cap, count[p]}; }
+    Slots compact() const
+    {
+        Slots out;
+        out.start.reserve(count.size() + 1);
+        out.start.push_back(0);
+        for (size_t p = 0; p < count.size(); ++p) {
+            out.at.insert(out.at.end(), at.begin() + static_cast<std::ptrdiff_t>(p * cap), at.begin() + static_cast<std::ptrdiff_t>(p * cap + count[p]));
+            out.start.push_back(static_cast<unsigned>(out.at.size()));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+Slots pairPartners(const std::vector<std::vector<int>>& candidates, int limit)
 {
     const size_t n = candidates.size();
     const auto cap = static_cast<size_t>(limit);
@@ -15,12 +42,13 @@ std::vector<std::vector<int>> pairPartners(const std::vector<std::vector<int>>& 
         const auto at = std::find(c.begin(), c.end(), b);
         return at == c.end() ? -1 : static_cast<int>(at - c.begin());
     };
-    std::vector<std::vector<int>> kept(n); // per person: places in the own list
+    Block kept(n, cap); // first the places in the own list, at the end the people
+    auto held = [&](int p) { return kept.from(static_cast<size_t>(p)); };
     auto keep = [&](int a, int ka, int b, int kb) {
-        kept[static_cast<size_t>(a)].push_back(ka);
-        kept[static_cast<size_t>(b)].push_back(kb);
+        held(a)[kept.count[static_cast<size_t>(a)]++] = ka;
+        held(b)[kept.count[static_cast<size_t>(b)]++] = kb;
     };
-    auto room = [&](int p) { return kept[static_cast<size_t>(p)].size() < cap; };
+    auto room = [&](int p) { return kept.count[static_cast<size_t>(p)] < cap; };
     // First the pairs each side ranks among its first: a person's first partners in the
     // file stay in the slots, whoever comes first in the file.
     for (size_t a = 0; a < n; ++a) {
@@ -37,53 +65,42 @@ std::vector<std::vector<int>> pairPartners(const std::vector<std::vector<int>>& 
     // Then the slots left free, in order, where both still have room.
     for (size_t a = 0; a < n; ++a) {
         const std::vector<int>& mine = candidates[a];
-        for (size_t k = 0; k < mine.size() && room(static_cast<int>(a)); ++k) {
+        const int self = static_cast<int>(a);
+        for (size_t k = 0; k < mine.size() && room(self); ++k) {
             const int b = mine[k];
-            const std::vector<int>& have = kept[a];
-            if (b == static_cast<int>(a) || !room(b) || std::find(have.begin(), have.end(), static_cast<int>(k)) != have.end())
+            const auto from = held(self), to = from + kept.count[a];
+            if (b == self || !room(b) || std::find(from, to, static_cast<int>(k)) != to)
                 continue;
-            if (const int kb = place(b, static_cast<int>(a)); kb >= 0)
-                keep(static_cast<int>(a), static_cast<int>(k), b, kb);
+            if (const int kb = place(b, self); kb >= 0)
+                keep(self, static_cast<int>(k), b, kb);
         }
     }
-    std::vector<std::vector<int>> out(n);
     for (size_t a = 0; a < n; ++a) {
-        std::sort(kept[a].begin(), kept[a].end());
-        for (int k : kept[a])
-            out[a].push_back(candidates[a][static_cast<size_t>(k)]);
+        const auto from = held(static_cast<int>(a)), to = from + kept.count[a];
+        std::sort(from, to);
+        for (auto it = from; it != to; ++it)
+            *it = candidates[a][static_cast<size_t>(*it)];
     }
-    return out;
+    return kept.compact();
 }
 
-std::vector<std::vector<int>> pairSiblings(const SiblingGroups& groups, int limit)
+Slots pairSiblings(const SiblingGroups& groups, int limit)
 {
-    const size_t n = groups.groupsOf.size();
+    const size_t n = groups.people();
     const auto cap = static_cast<size_t>(limit);
-    using Place = std::uint64_t; // group rank in the person's list, then the index in the group
-    std::vector<std::vector<std::pair<Place, int>>> kept(n);
-    auto full = [&](int p) { return kept[static_cast<size_t>(p)].size() >= cap; };
+    Block kept(n, cap);
+    auto full = [&](int p) { return kept.count[static_cast<size_t>(p)] >= cap; };
     auto has = [&](int a, int b) {
-        for (const auto& e : kept[static_cast<size_t>(a)])
-            if (e.second == b)
-                return true;
-        return false;
+        const std::span<const int> mine = kept.of(static_cast<size_t>(a));
+        return std::find(mine.begin(), mine.end(), b) != mine.end();
     };
-    // Where b first stands among a's candidates.
-    auto place = [&](int a, int b) -> Place {
-        const auto& mine = groups.groupsOf[static_cast<size_t>(a)];
-        const auto& theirs = groups.groupsOf[static_cast<size_t>(b)];
-        for (size_t r = 0; r < mine.size(); ++r)
-            for (const auto& [group, index] : theirs)
-                if (group == mine[r].first)
-                    return (Place(r) << 32) | static_cast<std::uint32_t>(index);
-        return ~Place(0);
-    };
+    auto keep = [&](int a, int b) { kept.at[static_cast<size_t>(a) * cap + kept.count[static_cast<size_t>(a)]++] = b; };
     // Per group, the first member that may still have room: members only ever fill up, so
     // a family of thousands is not walked from its start for every child.
     std::vector<size_t> open(groups.members.size(), 0);
     for (size_t a = 0; a < n; ++a) {
         const int self = static_cast<int>(a);
-        const auto& mine = groups.groupsOf[a];
+        const auto mine = groups.of(self);
         for (size_t r = 0; r < mine.size() && !full(self); ++r) {
             const auto group = static_cast<size_t>(mine[r].first);
             const std::vector<int>& m = groups.members[group];
@@ -94,19 +111,34 @@ std::vector<std::vector<int>> pairSiblings(const SiblingGroups& groups, int limi
                 const int b = m[j];
                 if (b == self || full(b) || has(self, b))
                     continue;
-                kept[a].emplace_back((Place(r) << 32) | static_cast<std::uint32_t>(j), b);
-                kept[static_cast<size_t>(b)].emplace_back(place(b, self), self);
+                keep(self, b);
+                keep(b, self);
             }
         }
     }
-    std::vector<std::vector<int>> out(n);
+    // Each list in the order of the person's candidates: group by group, as each group has them.
+    using Place = std::uint64_t;
+    auto place = [&](int a, int b) -> Place {
+        const auto mine = groups.of(a);
+        const auto theirs = groups.of(b);
+        for (size_t r = 0; r < mine.size(); ++r)
+            for (const auto& [group, index] : theirs)
+                if (group == mine[r].first)
+                    return (Place(r) << 32) | static_cast<std::uint32_t>(index);
+        return ~Place(0);
+    };
+    std::vector<std::pair<Place, int>> order;
     for (size_t a = 0; a < n; ++a) {
-        std::sort(kept[a].begin(), kept[a].end());
-        out[a].reserve(kept[a].size());
-        for (const auto& e : kept[a])
-            out[a].push_back(e.second);
+        if (kept.count[a] < 2)
+            continue;
+        order.clear();
+        for (int b : kept.of(a))
+            order.emplace_back(place(static_cast<int>(a), b), b);
+        std::sort(order.begin(), order.end());
+        for (size_t k = 0; k < order.size(); ++k)
+            kept.at[a * cap + k] = order[k].second;
     }
-    return out;
+    return kept.compact();
 }
 
 } // namespace gedcom
