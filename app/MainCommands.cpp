@@ -10,7 +10,6 @@
 
 void frmMain::cIndividual_Click() { AddOrShowIndividual(*this); }
 void frmMain::mnuFind_Click() { FindRecord(*this); }
-void frmMain::AddPerson() { LaunchFindEntry(*this); }
 void frmMain::mnuDCRecord_Click() { DeleteShownIndividual(*this); }
 void frmMain::mnuDSRecord_Click() { DeleteFromFamilyList(*this); }
 void frmMain::mnuDARecord_Click()

@@ -88,7 +88,6 @@ public slots:
     // Individuals.
     void cIndividual_Click();
     void mnuFind_Click();
-    void AddPerson();
     void mnuDCRecord_Click();
     void mnuDSRecord_Click();
     void mnuDARecord_Click();

@@ -6,7 +6,7 @@
 #include "db/Schema.h"
 #include "family/Individuals.h"
 #include "individuals/Deletion.h"
-#include "individuals/frmInput.h"
+#include "individuals/NameDialogs.h"
 #include "individuals/frmListIndividual.h"
 #include "platform/ChoiceBox.h"
 #include "platform/MsgBox.h"
@@ -83,35 +83,13 @@ void storeNote(MainView& f)
     f.tNote->document()->setModified(false);
 }
 
-} // namespace
-
-void AddOrShowIndividual(MainView& main)
-{
-    AppState& st = main.state();
-    st.InputMode = QStringLiteral("Individual");
-    {
-        frmInput d(main);
-        d.exec();
-    }
-    if (st.ICFlag == QLatin1String("ICPressed"))
-        st.ICFlag.clear();
-}
-
-void FindRecord(MainView& main)
-{
-    AppState& st = main.state();
-    st.InputMode = QStringLiteral("FindRec");
-    LaunchFindEntry(main);
-    if (st.ICFlag == QLatin1String("ICPressed"))
-        st.ICFlag.clear();
-}
-
-void LaunchFindEntry(MainView& main)
+// The Find launcher: an error on opening the entry is told and the entry opened again, a
+// few times at most; "no current record" opens nothing and is no error.
+void AddPerson(MainView& main)
 {
     for (int attempt = 0;; ++attempt) {
         try {
-            frmInput d(main);
-            d.exec();
+            ShowNameEntry(main);
             return;
         } catch (const DbError& e) {
             if (e.number() == DbError::NoCurrentRecord)
@@ -121,6 +99,26 @@ void LaunchFindEntry(MainView& main)
                 return;
         }
     }
+}
+
+} // namespace
+
+void AddOrShowIndividual(MainView& main)
+{
+    AppState& st = main.state();
+    st.InputMode = QStringLiteral("Individual");
+    ShowNameEntry(main);
+    if (st.ICFlag == QLatin1String("ICPressed"))
+        st.ICFlag.clear();
+}
+
+void FindRecord(MainView& main)
+{
+    AppState& st = main.state();
+    st.InputMode = QStringLiteral("FindRec");
+    AddPerson(main);
+    if (st.ICFlag == QLatin1String("ICPressed"))
+        st.ICFlag.clear();
 }
 
 void DeleteShownIndividual(MainView& main)

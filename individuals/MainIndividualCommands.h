@@ -6,11 +6,8 @@ class MainView;
 
 // "In&dividual": the name entry in "Individual", which shows a recorded name or adds it.
 void AddOrShowIndividual(MainView& main);
-// "&Find": the name entry in "FindRec", opened by LaunchFindEntry.
+// "&Find": the name entry in "FindRec", opened by AddPerson.
 void FindRecord(MainView& main);
-// Opens the name entry for Find; an error on opening is told and the entry opened again,
-// a few times at most; "no current record" opens nothing and is no error.
-void LaunchFindEntry(MainView& main);
 
 // "&Current individual": deletes the shown individual after the question.
 void DeleteShownIndividual(MainView& main);
