@@ -5,6 +5,7 @@
 #include "kinship/MainKinshipCommands.h"
 
 #include "mainview/MainView.h"
+#include "mainview/RecordLists.h"
 #include "family/Children.h"
 #include "family/InputChecks.h"
 #include "family/Parents.h"
@@ -12,7 +13,6 @@
 #include "family/Transaction.h"
 #include "individuals/NameDialogs.h"
 #include "kinship/KeepIndividual.h"
-#include "kinship/ListLines.h"
 #include "kinship/frmInputParent.h"
 #include "kinship/frmPaOrMa.h"
 #include "kinship/frmSpouseInput.h"

@@ -1,11 +1,11 @@
 #include "kinship/frmInputParent.h"
 
 #include "mainview/MainView.h"
+#include "mainview/RecordLists.h"
 #include "db/NameLookups.h"
 #include "family/InputChecks.h"
 #include "family/Parents.h"
 #include "individuals/NameDialogs.h"
-#include "kinship/ListLines.h"
 #include "platform/RefusalBox.h"
 
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "kinship/frmPaOrMa.h"
 
 #include "mainview/MainView.h"
+#include "mainview/RecordLists.h"
 #include "individuals/NameDialogs.h"
-#include "kinship/ListLines.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
 #include "kinship/frmSpouseInput.h"
 
 #include "mainview/MainView.h"
+#include "mainview/RecordLists.h"
 #include "db/DateTest.h"
 #include "db/NameLookups.h"
 #include "family/InputChecks.h"
 #include "family/Spouses.h"
 #include "individuals/NameDialogs.h"
-#include "kinship/ListLines.h"
 #include "platform/RefusalBox.h"
 
 #include <QComboBox>

@@ -2,6 +2,7 @@
 
 #include "mainview/MainView.h"
 #include "family/Children.h"
+#include "family/RelationGroups.h"
 #include "family/Siblings.h"
 
 #include <QListWidget>
@@ -16,7 +17,16 @@ bool ListContains(const QString& name, const QListWidget* list)
     return false;
 }
 
-static QStringList linesOf(const QListWidget* list)
+QString LineOf(const QListWidget* list, int i)
+{
+    if (i < 0 || i >= list->count())
+        return QStringLiteral("");
+    return familyops::AsStoredText(list->item(i)->text());
+}
+
+QString LastLineOf(const QListWidget* list) { return LineOf(list, list->count() - 1); }
+
+QStringList LinesOf(const QListWidget* list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
@@ -24,5 +34,14 @@ static QStringList linesOf(const QListWidget* list)
     return out;
 }
 
-void SaveSiblingList(MainView& f) { familyops::SaveSiblings(f.state().store(), linesOf(f.listSibling)); }
-void SaveChildList(MainView& f) { familyops::SaveChildren(f.state().store(), linesOf(f.listChild)); }
+int SelectedRow(const QListWidget* list)
+{
+    const int row = list->currentRow();
+    if (row >= 0 && list->item(row)->isSelected())
+        return row;
+    const auto picked = list->selectedItems();
+    return picked.isEmpty() ? -1 : list->row(picked.first());
+}
+
+void SaveSiblingList(MainView& f) { familyops::SaveSiblings(f.state().store(), LinesOf(f.listSibling)); }
+void SaveChildList(MainView& f) { familyops::SaveChildren(f.state().store(), LinesOf(f.listChild)); }
