@@ -109,8 +109,6 @@ QString insertBeforeSurname(const QString& name, const QString& tag)
     return name.left(blank) + QLatin1Char(' ') + tag + name.mid(blank);
 }
 
-bool isNameFrom(QStringView stored, QStringView value) { return isNameOrMarked(stored, nameFromValue(value)); }
-
 bool isNameOrMarked(QStringView stored, const QString& base)
 {
     if (base.isEmpty())

@@ -37,10 +37,8 @@ void typedNameValue(const QString& name, QString& out);
 // "John Smith" with the tag "(1850)" -> "John (1850) Smith": how a duplicate name is told apart.
 QString insertBeforeSurname(const QString& name, const QString& tag);
 
-// Whether `stored` is the name made from `value`: that name itself, or that name with a
-// number in brackets in front of the surname (a duplicate told apart at import).
-bool isNameFrom(QStringView stored, QStringView value);
-// The same for the name `base` that nameFromValue made.
+// Whether `stored` is the name `base` that nameFromValue made: that name itself, or that
+// name with a number in brackets in front of the surname (a duplicate told apart at import).
 bool isNameOrMarked(QStringView stored, const QString& base);
 
 // The record's key goes with the value when the stored name has a number in brackets that
