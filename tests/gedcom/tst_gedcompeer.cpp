@@ -34,13 +34,11 @@ struct Reading {
 // The people, families and first names of a Gramps XML file (gzip-compressed, as Gramps writes it).
 Reading readGrampsXml(const QString& path)
 {
-    Reading r;
     QProcess unzip;
     unzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
-    if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) {
-        r.error = QStringLiteral("gzip could not read ") + path;
-        return r;
-    }
+    if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0)
+        return Reading::failed(QStringLiteral("gzip could not read ") + path);
+    Reading r;
     QXmlStreamReader xml(unzip.readAllStandardOutput());
     bool inName = false, named = false;
     QString given, suffix;
