@@ -123,6 +123,17 @@ public:
     virtual QList<RecordId> referencing(const QString& name) = 0;
     // Every Name in store order, by one scan that reads no other column.
     virtual void forEachName(const std::function<void(QStringView)>& visit) = 0;
+    // The Names of at most `limit` records after `after` in store order, with their ids;
+    // returns how many were visited. For a list that fills a slice at a time while its
+    // window goes on answering. A back end should answer it with one query; this one
+    // works on any.
+    virtual int namesAfter(RecordId after, int limit, const std::function<void(RecordId, QStringView)>& visit)
+    {
+        int read = 0;
+        for (RecordId id = nextRecord(after); id && read < limit; id = nextRecord(id), ++read)
+            fetch(id, {schema::Name}, [&](const StoredRow& row) { visit(id, row.text(0)); });
+        return read;
+    }
 
     virtual RecordId insertRecord(const QList<ColumnValue>& values) = 0;
     virtual void updateRecord(RecordId id, const QList<ColumnValue>& values) = 0;

@@ -164,6 +164,14 @@ qint64 Recordset::RecordCount() const
     return count_cache_;
 }
 
+bool Recordset::hasRecords() const { return count_cache_ >= 0 ? count_cache_ > 0 : store().firstRecord() != 0; }
+
+QVariant Recordset::FindBookmark(const NameCriterion& c) const
+{
+    const RecordId id = store().findName(c.name);
+    return id ? QVariant::fromValue<qlonglong>(id) : QVariant();
+}
+
 void Recordset::FindFirst(const NameCriterion& c)
 {
     const RecordId id = store().findName(c.name);
@@ -363,3 +371,8 @@ QList<QVariant> Recordset::BookmarksReferencing(const QString& name) const
 }
 
 void Recordset::ForEachName(const std::function<void(QStringView)>& visit) const { store().forEachName(visit); }
+
+int Recordset::NamesAfter(qint64 after, int limit, const std::function<void(qint64, QStringView)>& visit) const
+{
+    return store().namesAfter(after, limit, visit);
+}

@@ -31,9 +31,15 @@ public:
     qint64 AbsolutePosition() const; // -1 exactly when there is no current record
     bool hasCurrent() const { return current_ != 0; }
     qint64 RecordCount() const;
+    // Whether the table holds any record, without counting them: the count of a million
+    // records reads the whole name index, this reads one entry.
+    bool hasRecords() const;
 
     void FindFirst(const NameCriterion& c);
     bool NoMatch() const { return noMatch_; }
+    // The bookmark of the record FindFirst would make current; null when there is none.
+    // The current record does not move.
+    QVariant FindBookmark(const NameCriterion& c) const;
 
     void AddNew();
     void Edit();
@@ -65,6 +71,10 @@ public:
     // Every Name in the order MoveFirst/MoveNext visit the records, by one scan that
     // reads no other column; the current record does not move. For long lists.
     void ForEachName(const std::function<void(QStringView)>& visit) const;
+    // The Names of at most `limit` records after the one whose bookmark is `after` (0: from
+    // the first), in the same order, each with its bookmark as a number; returns how many.
+    // A long list reads a slice at a time this way; the current record does not move.
+    int NamesAfter(qint64 after, int limit, const std::function<void(qint64 bookmark, QStringView name)>& visit) const;
 
 private:
     explicit Recordset(Database* db);

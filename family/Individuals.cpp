@@ -91,11 +91,11 @@ bool DeleteIndividual(Store s, const QString& name)
         if (rs.hasCurrent())
             after = rs.Bookmark();
     }
-    if (rs.RecordCount() > 0)
+    if (rs.hasRecords())
         RemoveNameReferences(rs, name);
     t.commit();
 
-    if (rs.RecordCount() == 0)
+    if (!rs.hasRecords())
         return false;
     if (shown.isValid() && shown != deleted)
         rs.setBookmark(shown);

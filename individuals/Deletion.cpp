@@ -8,18 +8,21 @@
 #include <QApplication>
 #include <QPushButton>
 
-void DeleteIndividual(MainView& f, const QString& name)
+QVariant DeleteIndividual(MainView& f, const QString& name)
 {
     QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : f.form();
     if (MsgBox(QStringLiteral("Are you sure to delete ") + name + QStringLiteral("'s individual record?"),
                MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Confirmation of Deletion of Individual Record"), 1,
                parent)
         != MsgResult::Yes)
-        return;
+        return {};
 
     Recordset& rs = f.rs();
     bool remaining = false;
+    QVariant deleted;
     try {
+        // The record the deletion takes is the one FindIndividual finds.
+        deleted = rs.FindBookmark(NameCriterion{name});
         remaining = familyops::DeleteIndividual(f.state().store(), name);
     } catch (...) {
         // Nothing was deleted: the window shows the individual as stored.
@@ -35,8 +38,9 @@ void DeleteIndividual(MainView& f, const QString& name)
         ClearRecordView(f);
         DisableRecordControls(f);
         f.cIndividual->setEnabled(true);
-        return;
+        return deleted;
     }
     ClearRecordView(f);
     ShowRecord(f);
+    return deleted;
 }

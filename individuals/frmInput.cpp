@@ -115,7 +115,7 @@ void frmInput::cOK_Click()
 
     if (isMode(st, "FindRec") || isMode(st, "Individual")) {
         Recordset& rs = main_.rs();
-        const bool found = rs.RecordCount() > 0 && FindIndividual(rs, name);
+        const bool found = rs.hasRecords() && FindIndividual(rs, name);
         if (found) {
             ClearRecordView(main_);
             ShowRecord(main_);

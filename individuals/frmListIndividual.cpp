@@ -3,14 +3,22 @@
 #include "mainview/MainView.h"
 #include "individuals/Deletion.h"
 #include "individuals/NameListModel.h"
+#include "individuals/NameListView.h"
 #include "platform/CommandGuard.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// How long one turn of the event loop may read names: the window answers in between.
+constexpr int kFillBudgetMs = 25;
+
+} // namespace
 
 frmListIndividual::frmListIndividual(MainView& main, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -21,11 +29,17 @@ frmListIndividual::frmListIndividual(MainView& main, QWidget* parent)
     setWindowTitle(QStringLiteral("List of Family Members"));
 
     names_ = new NameListModel(this);
-    listIndividual = new QListView(this);
+    filling_ = new QTimer(this);
+    filling_->setSingleShot(true);
+    filling_->setInterval(0);
+    connect(filling_, &QTimer::timeout, this, &frmListIndividual::fillSome);
+    listIndividual = new NameListView(this);
     listIndividual->setObjectName(QStringLiteral("listIndividual"));
     listIndividual->setAccessibleName(QStringLiteral("List of Family Members"));
-    // One height for every line: a million names lay out at once instead of one by one.
+    // Every line as high as the first, placed by arithmetic (NameListView); its scroll bar
+    // counts pixels, a step being one line.
     listIndividual->setUniformItemSizes(true);
+    listIndividual->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     listIndividual->setSelectionMode(QAbstractItemView::SingleSelection);
     listIndividual->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listIndividual->setModel(names_);
@@ -83,16 +97,25 @@ void frmListIndividual::Form_Load()
 
 void frmListIndividual::LoadNames()
 {
-    if (!main_.state().familyOpen() || main_.rs().RecordCount() == 0) {
-        names_->clear();
+    filling_->stop();
+    names_->clear();
+    if (!main_.state().familyOpen())
         return;
-    }
-    // One scan of the names: the current record is never moved, so it is the same afterwards.
-    struct WaitCursor {
-        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    } busy;
-    names_->load(main_.rs());
+    // The first slice at once, so that the window opens with names; the rest from the
+    // event loop. The current record is never moved, so it is the same afterwards.
+    if (names_->readMore(main_.rs(), 0))
+        filling_->start();
+}
+
+void frmListIndividual::fillSome()
+{
+    if (!main_.state().familyOpen())
+        return;
+    bool more = false;
+    // A store error stops the reading with its message; the names read so far stay.
+    RunGuarded([this, &more] { more = names_->readMore(main_.rs(), kFillBudgetMs); }, this);
+    if (more)
+        filling_->start();
 }
 
 int frmListIndividual::highlightedRow() const
@@ -103,6 +126,7 @@ int frmListIndividual::highlightedRow() const
 
 int frmListIndividual::nameCount() const { return names_->rowCount(); }
 QString frmListIndividual::nameAt(int row) const { return names_->nameAt(row); }
+bool frmListIndividual::namesComplete() const { return names_->complete(); }
 
 void frmListIndividual::SelectIndividual()
 {
@@ -151,22 +175,25 @@ void frmListIndividual::cDelete_Click()
     const int row = highlightedRow();
     if (nameCount() == 0 || row < 0)
         return;
-    // Whether or not the deletion was confirmed (or failed), the list shows the store as it now is.
+    // Whether or not the deletion was confirmed (or failed), the list shows the store as it
+    // now is: only the line of the record deleted goes, as nothing else changed.
+    QVariant deleted;
     try {
-        DeleteIndividual(main_, names_->nameAt(row));
+        deleted = DeleteIndividual(main_, names_->nameAt(row));
     } catch (...) {
-        reloadNear(row);
+        showNear(row);
         throw;
     }
-    reloadNear(row);
+    names_->removeRecord(deleted);
+    showNear(row);
 }
 
-void frmListIndividual::reloadNear(int row)
+void frmListIndividual::showNear(int row)
 {
-    LoadNames();
+    // Keep the place in a long list; nothing is highlighted, so Enter deletes nobody by accident.
+    listIndividual->selectionModel()->clearSelection();
     if (nameCount() == 0)
         return;
-    // Keep the place in a long list; nothing is highlighted, so Enter deletes nobody by accident.
     const QModelIndex near = names_->index(std::min(row, nameCount() - 1));
     listIndividual->selectionModel()->setCurrentIndex(near, QItemSelectionModel::NoUpdate);
     listIndividual->scrollTo(near);

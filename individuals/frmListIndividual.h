@@ -1,12 +1,14 @@
 #pragma once
 // The family member list: picks a name into the open name dialog, or serves deletion
-// when DeleteMode is "DeleteRec" as it opens.
+// when DeleteMode is "DeleteRec" as it opens. It opens with the first names and reads the
+// rest while the window answers.
 #include <QDialog>
 
 class MainView;
 class NameListModel;
 class QListView;
 class QPushButton;
+class QTimer;
 
 class frmListIndividual : public QDialog {
     Q_OBJECT
@@ -22,8 +24,10 @@ public:
     bool deleteUse() const { return deleteUse_; }
     // The highlighted line; -1 when none is.
     int highlightedRow() const;
+    // The names the list shows so far; a long family's come in while the event loop runs.
     int nameCount() const;
     QString nameAt(int row) const;
+    bool namesComplete() const;
 
 public slots:
     void Form_Load();
@@ -35,9 +39,11 @@ public slots:
     void listIndividual_DblClick();
 
 private:
-    void reloadNear(int row);
+    void fillSome();
+    void showNear(int row);
 
     MainView& main_;
     NameListModel* names_ = nullptr;
+    QTimer* filling_ = nullptr; // the next slice of names, from the event loop
     bool deleteUse_ = false;
 };

@@ -262,6 +262,7 @@ void SqliteStore::prepare()
     find_ = Statement(db_, QStringLiteral("SELECT rowid FROM Individual WHERE %1(Name) = %1(?1) ORDER BY rowid LIMIT 1")
                                .arg(QLatin1String(schema::FoldFunction)));
     count_ = Statement(db_, QStringLiteral("SELECT count(*) FROM Individual"));
+    namesAfter_ = Statement(db_, QStringLiteral("SELECT rowid, Name FROM Individual WHERE rowid > ?1 ORDER BY rowid LIMIT ?2"));
     before_ = Statement(db_, QStringLiteral("SELECT count(*) FROM Individual WHERE rowid < ?1"));
     for (int c : schema::referenceColumns())
         if (present_[static_cast<size_t>(c)])
@@ -277,7 +278,7 @@ void SqliteStore::close()
         return;
     if (!inTrans_)
         endRead(); // only reads are open here
-    for (Statement* st : {&selectRow_, &first_, &next_, &find_, &count_, &before_, &references_, &bulkInsert_, &fetch_})
+    for (Statement* st : {&selectRow_, &first_, &next_, &find_, &count_, &before_, &references_, &bulkInsert_, &fetch_, &namesAfter_})
         *st = Statement();
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -423,6 +424,27 @@ void SqliteStore::forEachName(const std::function<void(QStringView)>& visit)
         const int bytes = sqlite3_column_bytes16(st.get(), 0);
         visit(text ? QStringView(text, bytes / 2) : QStringView());
     }
+}
+
+int SqliteStore::namesAfter(RecordId after, int limit, const std::function<void(RecordId, QStringView)>& visit)
+{
+    const bool ownRead = readOnly_ && sqlite3_get_autocommit(db_);
+    beginRead();
+    const auto release = qScopeGuard([&] {
+        namesAfter_.reset();
+        if (ownRead)
+            endRead();
+    });
+    namesAfter_.bindInt(1, after);
+    namesAfter_.bindInt(2, limit);
+    int read = 0;
+    while (namesAfter_.step()) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(namesAfter_.get(), 1));
+        const int bytes = sqlite3_column_bytes16(namesAfter_.get(), 1);
+        visit(namesAfter_.columnInt(0), text ? QStringView(text, bytes / 2) : QStringView());
+        ++read;
+    }
+    return read;
 }
 
 void SqliteStore::bindValue(Statement& st, int i, int position, const QVariant& v)

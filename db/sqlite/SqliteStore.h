@@ -37,6 +37,7 @@ public:
     bool readRecord(RecordId id, RecordValues& out) override;
     QList<RecordId> referencing(const QString& name) override;
     void forEachName(const std::function<void(QStringView)>& visit) override;
+    int namesAfter(RecordId after, int limit, const std::function<void(RecordId, QStringView)>& visit) override;
 
     RecordId insertRecord(const QList<ColumnValue>& values) override;
     void updateRecord(RecordId id, const QList<ColumnValue>& values) override;
@@ -77,7 +78,7 @@ private:
     bool readOnly_ = false;
     bool inTrans_ = false;
     ColumnSet present_{};
-    Statement selectRow_, first_, next_, find_, count_, before_, references_, bulkInsert_, fetch_;
+    Statement selectRow_, first_, next_, find_, count_, before_, references_, bulkInsert_, fetch_, namesAfter_;
     QList<int> fetchPositions_;
 };
 

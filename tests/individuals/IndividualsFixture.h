@@ -22,13 +22,38 @@ struct MainWindowFixture {
     {
         path = dir.file(QStringLiteral("family.mdb"));
         WriteFamilyFile(path, records);
+        return openWritten(!records.isEmpty());
+    }
+
+    // A family of people known by name only, as many as a long list needs, in one commit.
+    bool openNames(const QStringList& names)
+    {
+        path = dir.file(QStringLiteral("family.mdb"));
+        {
+            auto db = Database::CreateDatabase(path);
+            auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+            db->BeginTrans();
+            for (const QString& name : names) {
+                rs->AddNew();
+                rs->setField(QStringLiteral("Name"), name);
+                rs->Update();
+            }
+            db->CommitTrans();
+            rs->Close();
+            db->Close();
+        }
+        return openWritten(!names.isEmpty());
+    }
+
+    bool openWritten(bool anybody)
+    {
         w = std::make_unique<frmMain>(st);
         w->show();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get()) || !w->OpenDB(path))
             return false;
         ClearRecordView(*w);
-        if (records.isEmpty()) {
+        if (!anybody) {
             DisableRecordControls(*w);
             w->cIndividual->setEnabled(true);
         } else {

@@ -72,6 +72,9 @@ private slots:
     void deleteAll_data();
     void deleteAll();
     void memberListDeleteUse();
+    void memberListDeleteTakesOutThatLine_data();
+    void memberListDeleteTakesOutThatLine();
+    void memberListDeleteWhileTheListFills();
 };
 
 void tst_deletecommands::deleteCurrent_data()
@@ -288,6 +291,77 @@ void tst_deletecommands::memberListDeleteUse()
     QCOMPARE(ReadNames(f.path), QStringList{});
     QVERIFY(f.w->tName->text().isEmpty());
     QVERIFY(onlyIndividualEnabled(*f.w));
+}
+
+void tst_deletecommands::memberListDeleteTakesOutThatLine_data()
+{
+    QTest::addColumn<QStringList>("family");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("current"); // the line current afterwards, none highlighted
+
+    const QStringList lees{n("Ann Lee"), n("Bob Lee"), n("Cy Lee"), n("Dee Lee")};
+    QTest::newRow("first line") << lees << 0 << MsgResult::Yes << QStringList{n("Bob Lee"), n("Cy Lee"), n("Dee Lee")} << 0;
+    QTest::newRow("a middle line") << lees << 1 << MsgResult::Yes << QStringList{n("Ann Lee"), n("Cy Lee"), n("Dee Lee")} << 1;
+    QTest::newRow("last line") << lees << 3 << MsgResult::Yes << QStringList{n("Ann Lee"), n("Bob Lee"), n("Cy Lee")} << 2;
+    QTest::newRow("answered No") << lees << 2 << MsgResult::No << lees << 2;
+    // The deletion takes the record the name finds, letter case ignored: the first of the two.
+    QTest::newRow("letter-case twin")
+        << QStringList{n("Ann Lee"), n("Bob Lee"), n("ANN LEE")} << 2 << MsgResult::Yes << QStringList{n("Bob Lee"), n("ANN LEE")} << 1;
+}
+
+// A deletion takes out exactly the line of the record deleted and reads nothing again; the
+// list keeps its place with nothing highlighted, and shows what the family file holds.
+void tst_deletecommands::memberListDeleteTakesOutThatLine()
+{
+    QFETCH(QStringList, family);
+    QFETCH(int, row);
+    QFETCH(MsgResult, answer);
+    QFETCH(QStringList, after);
+    QFETCH(int, current);
+    MainWindowFixture f;
+    QVERIFY(f.openNames(family));
+    f.st.DeleteMode = n("DeleteRec");
+    frmListIndividual l(*f.w, f.w.get());
+    l.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l));
+    clickRow(l, row);
+    QCOMPARE(l.highlightedRow(), row);
+    msgbox_test::queueAnswer(answer);
+    l.cDelete->click();
+
+    QCOMPARE(listed(l), after);
+    QCOMPARE(ReadNames(f.path), after);
+    QCOMPARE(l.highlightedRow(), -1);
+    QCOMPARE(l.listIndividual->currentIndex().row(), current);
+    QVERIFY(l.isVisible());
+}
+
+// Deleting a line of a long list before the rest of it has come in: the list ends with
+// every other name, in order, the deleted one not among them.
+void tst_deletecommands::memberListDeleteWhileTheListFills()
+{
+    QStringList family;
+    for (int i = 0; i < 6000; ++i)
+        family << n("Person %1 Lee").arg(i);
+    MainWindowFixture f;
+    QVERIFY(f.openNames(family));
+    f.st.DeleteMode = n("DeleteRec");
+    frmListIndividual l(*f.w, f.w.get());
+    l.show();
+    QVERIFY(!l.namesComplete());
+    // The last line read so far, where the reading goes on from.
+    const int row = l.nameCount() - 1;
+    const QString name = l.nameAt(row);
+    l.listIndividual->setCurrentIndex(l.listIndividual->model()->index(row, 0));
+    msgbox_test::queueAnswer(MsgResult::Yes);
+    l.cDelete->click();
+    QTRY_VERIFY(l.namesComplete());
+
+    family.removeOne(name);
+    QCOMPARE(listed(l), family);
+    QCOMPARE(ReadNames(f.path), family);
 }
 
 QTEST_MAIN(tst_deletecommands)

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QStringListModel>
 
 namespace {
 
@@ -37,6 +38,16 @@ struct Destinations {
     }
 };
 
+// More names than the list reads at once, with the letters of several alphabets.
+QStringList longFamily()
+{
+    const QStringList given{n("Anna"), n("bengt"), n("Øyvind"), n("Дмитрий"), n("Νικόλαος"), n("Zoë"), n("O'Neil")};
+    QStringList names;
+    for (int i = 0; i < 7000; ++i)
+        names << given[i % given.size()] + n(" Person%1").arg(i);
+    return names;
+}
+
 } // namespace
 
 class tst_memberlist : public QObject {
@@ -47,6 +58,11 @@ private slots:
     void showsEveryNameInStoreOrder();
     void nothingHighlightedPicksNothing_data();
     void nothingHighlightedPicksNothing();
+    void fillsWhileTheLoopRuns();
+    void typeToFindLandsAsAPlainList_data();
+    void typeToFindLandsAsAPlainList();
+    void keysWalkTheList_data();
+    void keysWalkTheList();
 };
 
 void tst_memberlist::pickGoesToTheDestination_data()
@@ -131,6 +147,125 @@ void tst_memberlist::nothingHighlightedPicksNothing()
     QTest::keyClick(l.listIndividual, Qt::Key_Return);
     QVERIFY(l.isVisible());
     QCOMPARE(d.boxes[0].text(), n("before"));
+}
+
+// A long family: the window opens with the first names and the rest come in while the
+// event loop runs, until every name stands in store order; the current record stays.
+void tst_memberlist::fillsWhileTheLoopRuns()
+{
+    MainWindowFixture f;
+    const QStringList names = longFamily();
+    QVERIFY(f.openNames(names));
+    FindIndividual(f.w->rs(), names[4321]);
+    const QVariant current = f.w->rs().Bookmark();
+    frmListIndividual l(*f.w, f.w.get());
+    l.show();
+    QVERIFY(l.nameCount() > 0);
+    QVERIFY(l.nameCount() < names.size());
+    QVERIFY(!l.namesComplete());
+    QCOMPARE(l.nameAt(0), names[0]);
+    QTRY_VERIFY(l.namesComplete());
+    QStringList shown;
+    for (int i = 0; i < l.nameCount(); ++i)
+        shown << l.nameAt(i);
+    QCOMPARE(shown, ReadNames(f.path));
+    QCOMPARE(shown, names);
+    // The last line can be reached and picked like the first.
+    const QModelIndex last = l.listIndividual->model()->index(names.size() - 1, 0);
+    l.listIndividual->scrollTo(last);
+    QCOMPARE(l.listIndividual->indexAt(l.listIndividual->visualRect(last).center()), last);
+    QCOMPARE(f.w->rs().Bookmark(), current);
+}
+
+void tst_memberlist::typeToFindLandsAsAPlainList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("from");        // the current line before; -1 for none
+    QTest::addColumn<QString>("landsOn"); // empty: on no name
+
+    QTest::newRow("first match, no line current") << n("a") << -1 << n("adam Smith");
+    QTest::newRow("capital finds small") << n("A") << 1 << n("Adam Brown");
+    QTest::newRow("after the current line") << n("MÜ") << 3 << n("müller Ann");
+    QTest::newRow("round to the top") << n("mü") << 4 << n("Müller Jo");
+    QTest::newRow("Greek capital") << n("σο") << 0 << n("Σοφία Λ");
+    QTest::newRow("letters with marks are letters of their own") << n("ä") << 0 << n("Ädam Ek");
+    QTest::newRow("a letter that starts no name") << n("q") << 2 << QString();
+    QTest::newRow("nothing current, nothing found") << n("q") << -1 << QString();
+    QTest::newRow("a first letter with no second") << n("zx") << 0 << QString();
+    QTest::newRow("sharp s is not ss") << n("STRASSE") << 0 << QString();
+    QTest::newRow("whole name, other case") << n("STRAßE X") << 0 << n("Straße X");
+}
+
+// Typing in the list goes to the first name from the current line on (round to the top)
+// that starts with the letters typed, letter case ignored, as a plain list does it.
+void tst_memberlist::typeToFindLandsAsAPlainList()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, from);
+    QFETCH(QString, landsOn);
+    const QStringList names{n("Zoe Brown"), n("adam Smith"), n("Ädam Ek"), n("Müller Jo"),
+                            n("müller Ann"), n("Σοφία Λ"), n("Straße X"), n("Adam Brown")};
+    MainWindowFixture f;
+    QVERIFY(f.openNames(names));
+    frmListIndividual l(*f.w, f.w.get());
+    l.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l));
+    QStringListModel plainNames(names);
+    QListView plain;
+    plain.setModel(&plainNames);
+    for (QListView* v : {l.listIndividual, &plain})
+        v->setCurrentIndex(v->model()->index(from, 0));
+
+    l.listIndividual->keyboardSearch(typed);
+    plain.keyboardSearch(typed);
+
+    QCOMPARE(l.listIndividual->currentIndex().row(), plain.currentIndex().row());
+    if (landsOn.isEmpty())
+        QCOMPARE(l.listIndividual->currentIndex().row(), from);
+    else
+        QCOMPARE(l.nameAt(l.listIndividual->currentIndex().row()), landsOn);
+}
+
+void tst_memberlist::keysWalkTheList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to"); // -2: a page further on
+
+    QTest::newRow("Down") << int(Qt::Key_Down) << 5 << 6;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 5 << 4;
+    QTest::newRow("Up on the first line") << int(Qt::Key_Up) << 0 << 0;
+    QTest::newRow("Down on the last line") << int(Qt::Key_Down) << 6999 << 6999;
+    QTest::newRow("End") << int(Qt::Key_End) << 5 << 6999;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 6000 << 0;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << -2;
+    QTest::newRow("Right stays") << int(Qt::Key_Right) << 5 << 5;
+}
+
+// The arrows, Page Down, Home and End move the highlight as in any list box, and the line
+// they reach is in view.
+void tst_memberlist::keysWalkTheList()
+{
+    QFETCH(int, key);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    MainWindowFixture f;
+    QVERIFY(f.openNames(longFamily()));
+    frmListIndividual l(*f.w, f.w.get());
+    l.show();
+    QVERIFY(QTest::qWaitForWindowActive(&l));
+    QTRY_VERIFY(l.namesComplete());
+    QListView* v = l.listIndividual;
+    v->setCurrentIndex(v->model()->index(from, 0));
+    QTest::keyClick(v, Qt::Key(key));
+
+    const int row = v->currentIndex().row();
+    if (to == -2)
+        QVERIFY(row > from + 1);
+    else
+        QCOMPARE(row, to);
+    QCOMPARE(l.highlightedRow(), row);
+    QVERIFY(v->viewport()->rect().contains(v->visualRect(v->currentIndex())));
 }
 
 QTEST_MAIN(tst_memberlist)
