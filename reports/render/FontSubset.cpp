@@ -5,15 +5,14 @@
 
 namespace {
 
-struct BlobFree {
-    void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
+// A HarfBuzz object that `destroy` lets go of.
+template <typename T, void (*destroy)(T*)>
+struct Free {
+    void operator()(T* p) const { destroy(p); }
 };
-struct FaceFree {
-    void operator()(hb_face_t* f) const { hb_face_destroy(f); }
-};
-struct InputFree {
-    void operator()(hb_subset_input_t* i) const { hb_subset_input_destroy(i); }
-};
+using Blob = std::unique_ptr<hb_blob_t, Free<hb_blob_t, hb_blob_destroy>>;
+using Face = std::unique_ptr<hb_face_t, Free<hb_face_t, hb_face_destroy>>;
+using Input = std::unique_ptr<hb_subset_input_t, Free<hb_subset_input_t, hb_subset_input_destroy>>;
 
 } // namespace
 
@@ -21,10 +20,10 @@ QByteArray SubsetFont(const QByteArray& sfnt, const QList<quint32>& glyphs, cons
 {
     if (sfnt.isEmpty())
         return {};
-    const std::unique_ptr<hb_blob_t, BlobFree> blob(
+    const Blob blob(
         hb_blob_create(sfnt.constData(), static_cast<unsigned>(sfnt.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
-    const std::unique_ptr<hb_face_t, FaceFree> face(hb_face_create(blob.get(), 0));
-    const std::unique_ptr<hb_subset_input_t, InputFree> input(hb_subset_input_create_or_fail());
+    const Face face(hb_face_create(blob.get(), 0));
+    const Input input(hb_subset_input_create_or_fail());
     if (!input)
         return {};
     hb_set_t* keep = hb_subset_input_glyph_set(input.get());
@@ -36,10 +35,10 @@ QByteArray SubsetFont(const QByteArray& sfnt, const QList<quint32>& glyphs, cons
     // The page content names glyphs by their ids in the whole font, and letters no font has
     // are drawn as the missing-glyph box, which the subsetter would leave empty.
     hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
-    const std::unique_ptr<hb_face_t, FaceFree> cut(hb_subset_or_fail(face.get(), input.get()));
+    const Face cut(hb_subset_or_fail(face.get(), input.get()));
     if (!cut)
         return {};
-    const std::unique_ptr<hb_blob_t, BlobFree> out(hb_face_reference_blob(cut.get()));
+    const Blob out(hb_face_reference_blob(cut.get()));
     unsigned length = 0;
     const char* data = hb_blob_get_data(out.get(), &length);
     return length ? QByteArray(data, static_cast<qsizetype>(length)) : QByteArray();
