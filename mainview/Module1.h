@@ -1,5 +1,7 @@
 #pragma once
 // Record procedures the windows share: the record view and the record controls' states.
+// FindIndividual and SurnameOf belong here too; they need no window, so they live in db/
+// and come with this header.
 #include "db/NameLookups.h"
 
 #include <QString>
