@@ -5,7 +5,7 @@ CMAKE_ARGS ?=
 DEBIAN_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev \
 	libsqlite3-dev sqlite3 libharfbuzz-dev libbenchmark-dev xvfb xauth poppler-utils fonts-dejavu-core \
 	clang-14 libclang-rt-14-dev desktop-file-utils appstream file dpkg-dev \
-	clang-format-14
+	clang-format-14 pkg-config postgresql libpq-dev
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 

@@ -15,6 +15,8 @@ int g_openCount = 0;
 
 QString cantOpen(const QString& path, const QString& why)
 {
+    if (recordstore::isShared(path))
+        return QStringLiteral("Cannot open the shared family '%1': %2").arg(recordstore::shown(path), why);
     return QStringLiteral("Cannot open the family file '%1': %2").arg(path, why);
 }
 
@@ -50,6 +52,18 @@ std::unique_ptr<Database> Database::OpenReadOnly(const QString& path)
 
 std::unique_ptr<Database> Database::OpenDatabase(const QString& path, const OpenOptions& options)
 {
+    // A shared family has no file and no lock: the server's transactions keep programs apart.
+    if (recordstore::isShared(path)) {
+        std::unique_ptr<Database> d(new Database);
+        d->path_ = path;
+        try {
+            d->attach(recordstore::open(path, options.readOnly ? recordstore::Access::Read : recordstore::Access::ReadWrite,
+                                        options.indexProgress));
+        } catch (const DbError& e) {
+            throw DbError(e.number(), cantOpen(path, e.text()));
+        }
+        return d;
+    }
     const QFileInfo fi(path);
     if (!fi.exists())
         throw DbError(DbError::FileNotFound, cantOpen(path, QStringLiteral("the file does not exist.")));
@@ -85,6 +99,16 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path, const Open
 
 std::unique_ptr<Database> Database::CreateDatabase(const QString& path, bool withIndexes)
 {
+    if (recordstore::isShared(path)) {
+        std::unique_ptr<Database> d(new Database);
+        d->path_ = path;
+        try {
+            d->attach(recordstore::create(path, withIndexes));
+        } catch (const DbError& e) {
+            throw DbError(e.number(), cantOpen(path, e.text()));
+        }
+        return d;
+    }
     // An empty file the caller has just made for it (under a name of its choosing) is taken;
     // a file with content, or a link, never.
     struct stat st {};

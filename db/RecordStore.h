@@ -170,12 +170,18 @@ enum class Access {
     Read,      // beside a program that may have the file open: never changes the file
 };
 
+// A location is a family file's path or a shared family's address on a server
+// (postgresql://host/db?family=NAME, db/postgres/PgUri.h).
+bool isShared(const QString& location);
+// The location as it may be shown to the user: never with a password.
+QString shown(const QString& location);
+
 // Throws DbError (FileNotFound, CannotOpen, NotADatabase, SchemaRefused for a file that
 // carries something that would run) with the reason as a sentence. Indexes missing from a
 // ReadWrite store are built at open, telling `progress` how far it got; when it answers
 // false, open throws DbError Cancelled and the file is as it was.
-std::unique_ptr<RecordStore> open(const QString& path, Access access, const IndexProgress& progress = {});
-// A new, empty store at `path`, which must not exist.
-std::unique_ptr<RecordStore> create(const QString& path, bool withIndexes);
+std::unique_ptr<RecordStore> open(const QString& location, Access access, const IndexProgress& progress = {});
+// A new, empty store at `location`, which must not exist.
+std::unique_ptr<RecordStore> create(const QString& location, bool withIndexes);
 
 } // namespace recordstore

@@ -80,17 +80,6 @@ QByteArrayView cellBytes(const void* source, int index)
 
 } // namespace
 
-namespace recordstore {
-
-std::unique_ptr<RecordStore> open(const QString& path, Access access, const IndexProgress& progress)
-{
-    return SqliteStore::open(path, access, progress);
-}
-
-std::unique_ptr<RecordStore> create(const QString& path, bool withIndexes) { return SqliteStore::create(path, withIndexes); }
-
-} // namespace recordstore
-
 void SqliteStore::setVfsName(const QByteArray& name) { g_vfsName = name; }
 
 void SqliteStore::registerFunctions(sqlite3* db)

@@ -4,6 +4,7 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ class TestLookups : public QObject {
     QTemporaryDir dir_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<Recordset> rs_;
+    QString family_;
 
     static QStringList storedNames()
     {
@@ -30,8 +32,9 @@ private slots:
         QList<FixtureRecord> recs;
         for (const QString& n : storedNames())
             recs << FixtureRecord{{QStringLiteral("Name"), n}};
-        WriteFamilyFile(dir_.filePath(QStringLiteral("names.mdb")), recs);
-        db_ = Database::OpenDatabase(dir_.filePath(QStringLiteral("names.mdb")));
+        family_ = TestFamilyLocation(dir_, QStringLiteral("names.mdb"));
+        WriteFamilyFile(family_, recs);
+        db_ = Database::OpenDatabase(family_);
         rs_ = db_->OpenRecordset(QStringLiteral("Individual"), 2);
     }
 
@@ -70,7 +73,7 @@ private slots:
 
     void tableStillIntactAfterHostileNames()
     {
-        QCOMPARE(ReadNames(dir_.filePath(QStringLiteral("names.mdb"))), storedNames());
+        QCOMPARE(ReadNames(family_), storedNames());
     }
 
     void surnameOf_data()

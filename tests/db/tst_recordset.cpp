@@ -5,6 +5,7 @@
 #include "db/Recordset.h"
 #include "db/Schema.h"
 #include "db/sqlite/SqliteStore.h"
+#include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -14,7 +15,8 @@
 class TestRecordset : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
-    QString path(const char* n) const { return dir_.filePath(QLatin1String(n)); }
+    // A file here, or a family on the test server when the suite runs on PostgreSQL.
+    QString path(const char* n) const { return TestFamilyLocation(dir_, QLatin1String(n)); }
 
     static FixtureRecord person(const QString& name, const QString& sex = QString())
     {
@@ -129,6 +131,8 @@ private slots:
     // with success: by Update and by the bulk load alike.
     void valuesTheEngineRefusesFailTheWrite()
     {
+        if (TestsOnPostgres())
+            QSKIP("SQLite's length limit: tests/db/tst_pgstore has the server's own");
         WriteFamilyFile(path("long.mdb"), {person(QStringLiteral("Anna Berg"))});
         auto db = Database::OpenDatabase(path("long.mdb"));
         auto rs = db->OpenRecordset(QStringLiteral("Individual"), 2);
@@ -232,6 +236,8 @@ private slots:
 
     void aSecondOpenOfTheSameFileIsRefused()
     {
+        if (TestsOnPostgres())
+            QSKIP("a family file's lock: tests/db/tst_pgstore has the server's own");
         WriteFamilyFile(path("lock.mdb"), {person(QStringLiteral("A"))});
         auto db = Database::OpenDatabase(path("lock.mdb"));
         QVERIFY_THROWS_EXCEPTION(DbError, Database::OpenDatabase(path("lock.mdb")));
@@ -241,6 +247,8 @@ private slots:
 
     void stockShellReadsTheFile()
     {
+        if (TestsOnPostgres())
+            QSKIP("the family file itself: tests/db/tst_pgstore has the server's own");
         WriteFamilyFile(path("shell.mdb"), {person(QStringLiteral("Anna Berg"), QStringLiteral("Female"))});
         QProcess sh;
         sh.start(QStringLiteral("sqlite3"), {path("shell.mdb"), QStringLiteral("PRAGMA table_info(Individual); SELECT Name, Sex FROM Individual;")});
@@ -258,6 +266,8 @@ private slots:
 
     void lookupsUseTheIndexes()
     {
+        if (TestsOnPostgres())
+            QSKIP("SQLite's query plans: tests/db/tst_pgstore has the server's own");
         WriteFamilyFile(path("plan.mdb"), {person(QStringLiteral("A"))});
         auto db = Database::OpenDatabase(path("plan.mdb"));
         auto plan = [&](const QString& sql) {

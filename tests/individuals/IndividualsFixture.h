@@ -4,6 +4,7 @@
 #include "mainview/Module1.h"
 #include "app/frmMain.h"
 #include "db/Schema.h"
+#include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QPushButton>
@@ -20,7 +21,7 @@ struct MainWindowFixture {
     // False when the window could not be shown and activated (focus tests need that).
     bool open(const QList<FixtureRecord>& records)
     {
-        path = dir.file(QStringLiteral("family.mdb"));
+        path = TestFamilyLocation(dir.path(), QStringLiteral("family.mdb"));
         WriteFamilyFile(path, records);
         return openWritten(!records.isEmpty());
     }

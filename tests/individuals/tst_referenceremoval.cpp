@@ -3,6 +3,7 @@
 #include "db/Recordset.h"
 #include "db/Schema.h"
 #include "family/ReferenceRemoval.h"
+#include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -101,7 +102,7 @@ void tst_referenceremoval::removesOneReference()
     QFETCH(QString, removed);
     QFETCH(Changes, changes);
 
-    const QString path = tmp_.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + n(".mdb"));
+    const QString path = TestFamilyLocation(tmp_, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + n(".mdb"));
     const FixtureRecord bystander{{n("Name"), n("Bystander")}, {n("Father"), otherCase(removed)}, {n("Remark"), removed}};
     WriteFamilyFile(path, {record, bystander});
     QList<QVariant> expected = ReadRecord(path, n("Holder"));

@@ -9,6 +9,7 @@
 #include "db/sqlite/SqliteStore.h"
 #include "platform/MsgBox.h"
 #include "tests/robust/FaultVfs.h"
+#include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -49,7 +50,7 @@ class KinshipRig {
 public:
     KinshipRig(const QList<FixtureRecord>& records, const QString& shown)
     {
-        path = dir_.filePath(QStringLiteral("family.mdb"));
+        path = TestFamilyLocation(dir_, QStringLiteral("family.mdb"));
         WriteFamilyFile(path, records);
         w = std::make_unique<frmMain>(st);
         w->show();
@@ -70,7 +71,7 @@ public:
     ~KinshipRig()
     {
         *live_ = false;
-        if (st.dbFamily && st.dbFamily->isOpen())
+        if (st.dbFamily && st.dbFamily->isOpen() && !TestsOnPostgres())
             faultvfs::refuseChange(sqliteHandle(*st.dbFamily), nullptr);
         faultvfs::reset();
     }
@@ -131,6 +132,10 @@ public:
     // Makes the disk refuse the new record of `name`, once, when it is stored.
     void refuseRecord(const QString& name)
     {
+        if (TestsOnPostgres()) {
+            RefuseNewRecordOnce(path, name);
+            return;
+        }
         faultvfs::refuseChange(sqliteHandle(*st.dbFamily), [name](int op, const faultvfs::ColumnValue&, const faultvfs::ColumnValue& after) {
             return op == SQLITE_INSERT && after(schema::Name).toString() == name;
         });

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "db/postgres/PgStore.h"
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/core/ProgramDir.h"
@@ -14,7 +15,10 @@
 
 void WriteFamilyFile(const QString& path, const QList<FixtureRecord>& records, bool oneCommit)
 {
-    QFile::remove(path);
+    if (recordstore::isShared(path))
+        PgStore::drop(path);
+    else
+        QFile::remove(path);
     auto db = Database::CreateDatabase(path);
     auto rs = db->OpenRecordset(QStringLiteral("Individual"));
     if (oneCommit)
@@ -31,8 +35,31 @@ void WriteFamilyFile(const QString& path, const QList<FixtureRecord>& records, b
     db->Close();
 }
 
+namespace {
+
+// A shared family read as stored, through a reader of its own: every value as its text.
+QList<QVariant> readSharedRecord(const QString& uri, const QString& name)
+{
+    auto db = Database::OpenReadOnly(uri);
+    QList<int> all;
+    for (int i = 0; i < schema::ColumnCount; ++i)
+        all << i;
+    QList<QVariant> out;
+    db->store().scan(all, [&](const StoredRow& row) {
+        if (!out.isEmpty() || row.text(schema::Name) != name)
+            return;
+        for (int i = 0; i < schema::ColumnCount; ++i)
+            out << (row.isNull(i) ? QVariant() : QVariant(row.text(i)));
+    });
+    return out;
+}
+
+} // namespace
+
 QList<QVariant> ReadRecord(const QString& path, const QString& name)
 {
+    if (recordstore::isShared(path))
+        return readSharedRecord(path, name);
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
     QList<QVariant> out;
@@ -57,6 +84,11 @@ QList<QVariant> ReadRecord(const QString& path, const QString& name)
 
 QStringList ReadNames(const QString& path)
 {
+    if (recordstore::isShared(path)) {
+        QStringList names;
+        Database::OpenReadOnly(path)->store().forEachName([&](QStringView n) { names << n.toString(); });
+        return names;
+    }
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
     QStringList out;

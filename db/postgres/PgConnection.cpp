@@ -1,0 +1,160 @@
+#include "db/postgres/PgConnection.h"
+
+#include "db/DbError.h"
+
+#include <vector>
+
+QString PgResult::text(int row, int col) const
+{
+    if (isNull(row, col))
+        return {};
+    return QString::fromUtf8(value(row, col), length(row, col));
+}
+
+qint64 PgResult::integer(int row, int col) const { return QByteArray(value(row, col), length(row, col)).toLongLong(); }
+
+namespace {
+
+QString libpqText(PGconn* c)
+{
+    return QString::fromUtf8(PQerrorMessage(c)).trimmed();
+}
+
+} // namespace
+
+PgConnection::PgConnection(const QString& conninfo, const QString& shown) : shown_(shown)
+{
+    const QByteArray info = conninfo.toUtf8();
+    // client_encoding goes with the connection itself, so no text is ever read in another.
+    const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
+    const char* values[] = {info.constData(), "UTF8", "lineary", nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const QString why = conn_ ? libpqText(conn_) : QStringLiteral("out of memory");
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw DbError(DbError::CannotOpen, why);
+    }
+    // The server's notices ("schema ... does not exist, skipping") are no news for a user.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
+    exec(QStringLiteral("SET DateStyle = ISO"));
+    exec(QStringLiteral("SET search_path = pg_catalog"));
+}
+
+PgConnection::~PgConnection() { PQfinish(conn_); }
+
+QString PgConnection::failure(const QString& text) const
+{
+    return QStringLiteral("%1 (server: %2)").arg(text, shown_);
+}
+
+bool PgConnection::reconnect()
+{
+    if (!conn_)
+        return false;
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK)
+        return false;
+    try {
+        exec(QStringLiteral("SET DateStyle = ISO"));
+        exec(QStringLiteral("SET search_path = pg_catalog"));
+    } catch (const DbError&) {
+        return false;
+    }
+    return true;
+}
+
+void PgConnection::fail(PGresult* r)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    lastState_ = state ? QByteArray(state) : QByteArray();
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    QString why = primary ? QString::fromUtf8(primary) : libpqText(conn_);
+    if (why.isEmpty())
+        why = QStringLiteral("the server did not answer");
+    if (!alive())
+        why = QStringLiteral("The connection to the server was lost: %1").arg(why);
+    PQclear(r);
+    throw DbError(DbError::WriteFailed, failure(why));
+}
+
+PgResult PgConnection::exec(const QString& sql, const PgParams& params) { return exec(sql.toUtf8(), params); }
+
+PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
+{
+    if (!conn_)
+        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    values.reserve(static_cast<size_t>(params.size()));
+    for (const PgParam& p : params) {
+        values.push_back(p ? (p->isEmpty() ? "" : p->constData()) : nullptr);
+        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+        formats.push_back(0);
+    }
+    PGresult* r = PQexecParams(conn_, sql.constData(), static_cast<int>(params.size()), nullptr, values.data(),
+                               lengths.data(), formats.data(), 0);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_COPY_IN)
+        fail(r);
+    lastState_.clear();
+    return PgResult(r);
+}
+
+QString PgConnection::quoteIdentifier(const QString& name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    char* q = PQescapeIdentifier(conn_, utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (!q)
+        throw DbError(DbError::CannotOpen, failure(libpqText(conn_)));
+    const QString out = QString::fromUtf8(q);
+    PQfreemem(q);
+    return out;
+}
+
+void PgConnection::copyData(const QByteArray& chunk)
+{
+    if (PQputCopyData(conn_, chunk.constData(), static_cast<int>(chunk.size())) != 1)
+        throw DbError(DbError::WriteFailed, failure(libpqText(conn_)));
+}
+
+void PgConnection::copyEnd()
+{
+    if (PQputCopyEnd(conn_, nullptr) != 1)
+        throw DbError(DbError::WriteFailed, failure(libpqText(conn_)));
+    PGresult* r = PQgetResult(conn_);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        // Drain whatever else the server sends, then report the first failure.
+        while (PGresult* more = PQgetResult(conn_))
+            PQclear(more);
+        fail(r);
+    }
+    PQclear(r);
+    while (PGresult* more = PQgetResult(conn_))
+        PQclear(more);
+}
+
+void appendCopyText(QByteArray& out, const char* bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The record store on a PostgreSQL server: one family is one schema there (see PgSchema.h),
+// reached over libpq. Several programs may have the same family open at once; the server's
+// transactions keep their commands apart, so there is no file lock.
+#include "db/RecordStore.h"
+#include "db/postgres/PgConnection.h"
+
+#include <memory>
+
+class PgStore final : public RecordStore {
+public:
+    // `uri` is a libpq URI with family=NAME (db/postgres/PgUri.h). Throws DbError:
+    // CannotOpen when the server cannot be reached or refuses us, FileNotFound when the
+    // family is not there, NotADatabase when its table is not ours.
+    static std::unique_ptr<PgStore> open(const QString& uri, recordstore::Access access, const IndexProgress& progress = {});
+    // A new family; refused when one of that name exists. Without indexes the family is
+    // made inside one transaction that finishBulkLoad commits: a load cut short leaves
+    // nothing on the server.
+    static std::unique_ptr<PgStore> create(const QString& uri, bool withIndexes);
+    // Removes a family and everything in it (tests and tools; the program never does).
+    static void drop(const QString& uri);
+    ~PgStore() override;
+
+    PgConnection& connection() const { return *conn_; }
+    // The family's schema name, quoted for SQL.
+    const QString& schemaName() const { return schema_; }
+
+    const ColumnSet& columns() const override { return present_; }
+    void close() override;
+
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    bool inTransaction() const override { return inTrans_; }
+    // Whether the last failure was the server's refusal to serialize two transactions (or
+    // a deadlock), after which running the command again may well succeed.
+    bool lastFailureMayPassOnRetry() const;
+
+    RecordId firstRecord() override;
+    RecordId nextRecord(RecordId after) override;
+    qint64 recordCount() override;
+    qint64 recordsBefore(RecordId id) override;
+    RecordId findName(const QString& name) override;
+    bool readRecord(RecordId id, RecordValues& out) override;
+    QList<RecordId> referencing(const QString& name) override;
+    void forEachName(const std::function<void(QStringView)>& visit) override;
+
+    RecordId insertRecord(const QList<ColumnValue>& values) override;
+    void updateRecord(RecordId id, const QList<ColumnValue>& values) override;
+    void deleteRecord(RecordId id) override;
+    void deleteAll() override;
+
+    void scan(const QList<int>& positions, const std::function<void(const StoredRow&)>& visit) override;
+    bool fetch(RecordId id, const QList<int>& positions, const std::function<void(const StoredRow&)>& visit) override;
+    int fetchMany(const std::vector<RecordId>& ids, const QList<int>& positions,
+                  const std::function<void(const StoredRow&)>& visit) override;
+
+    void beginBulkLoad() override;
+    void bulkInsert(const NewRow& row) override;
+    void finishBulkLoad() override;
+    void buildIndexes() override;
+    void buildIndexes(const IndexProgress& progress);
+
+private:
+    PgStore() = default;
+    static std::unique_ptr<PgStore> connect(const QString& uri);
+    void readColumns();
+    void prepare();
+    // Every call to the server goes through here: a connection the server dropped between
+    // commands is made again; one lost inside a transaction fails the command.
+    PgResult run(const QByteArray& sql, const PgParams& params = {});
+    void flushCopy();
+    QString selectList(const QList<int>& positions) const;
+    int indexesPresent();
+
+    std::unique_ptr<PgConnection> conn_;
+    QString family_, schema_, table_;
+    bool readOnly_ = false;
+    bool inTrans_ = false;
+    bool pendingCreate_ = false; // made without indexes: the creating transaction is open
+    bool copying_ = false;
+    QByteArray copyBuffer_;
+    ColumnSet present_{};
+    QByteArray selectRow_, first_, next_, find_, count_, before_, references_;
+};

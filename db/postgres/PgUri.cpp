@@ -1,0 +1,78 @@
+#include "db/postgres/PgUri.h"
+
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace pguri {
+namespace {
+
+bool isParameter(const QString& item, QLatin1StringView key)
+{
+    return item.startsWith(key, Qt::CaseInsensitive) && item.size() > key.size() && item[key.size()] == QLatin1Char('=');
+}
+
+// The query's items other than those `drop` says, back in their order.
+QString withoutParameters(const QString& uri, const std::function<bool(const QString&)>& drop, QString* family)
+{
+    const qsizetype q = uri.indexOf(QLatin1Char('?'));
+    if (q < 0)
+        return uri;
+    QStringList kept;
+    for (const QString& item : uri.mid(q + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        if (isParameter(item, QLatin1StringView("family"))) {
+            if (family)
+                *family = QUrl::fromPercentEncoding(item.mid(7).toUtf8());
+            continue;
+        }
+        if (!drop(item))
+            kept << item;
+    }
+    const QString base = uri.left(q);
+    return kept.isEmpty() ? base : base + QLatin1Char('?') + kept.join(QLatin1Char('&'));
+}
+
+} // namespace
+
+bool isUri(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+Parts split(const QString& uri)
+{
+    Parts p;
+    p.connection = withoutParameters(
+        uri, [](const QString&) { return false; }, &p.family);
+    return p;
+}
+
+QString shown(const QString& uri)
+{
+    QString out = withoutParameters(
+        uri, [](const QString& item) { return isParameter(item, QLatin1StringView("password")); }, nullptr);
+    const qsizetype q = uri.indexOf(QLatin1Char('?'));
+    if (q >= 0) // the family stays part of what is shown
+        for (const QString& item : uri.mid(q + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts))
+            if (isParameter(item, QLatin1StringView("family")))
+                out += (out.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + item;
+    // The authority runs from "//" to the first "/", "?" or end; a password sits between
+    // the first ':' and the last '@' of its user part.
+    const qsizetype start = out.indexOf(QLatin1String("//")) + 2;
+    qsizetype end = out.size();
+    for (QChar stop : {QLatin1Char('/'), QLatin1Char('?')}) {
+        const qsizetype at = out.indexOf(stop, start);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    const qsizetype at = out.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at >= start) {
+        const qsizetype colon = out.indexOf(QLatin1Char(':'), start);
+        if (colon >= 0 && colon < at)
+            out.remove(colon, at - colon);
+    }
+    return out;
+}
+
+} // namespace pguri

@@ -1,0 +1,258 @@
+// The record store on PostgreSQL, what only a server family has: its table as the server
+// keeps it, the fold done in SQL, the indexes behind the lookups, several programs at once,
+// and the failures a server brings (unreachable, wrong password, missing family, a
+// connection lost in the middle of a command). The store's common behaviour is
+// tst_recordset, run on the server as db.tst_recordset.postgresql.
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/NameLookups.h"
+#include "db/Recordset.h"
+#include "db/Schema.h"
+#include "db/postgres/PgSchema.h"
+#include "db/postgres/PgStore.h"
+#include "db/postgres/PgUri.h"
+#include "tests/support/PgTestServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+FixtureRecord person(const QString& name)
+{
+    return FixtureRecord{{QStringLiteral("Name"), name}};
+}
+
+QString psql(const QString& sql)
+{
+    PgTestServer* s = PgTestServer::instance();
+    QProcess p;
+    p.start(s->binDir() + QStringLiteral("/psql"), {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-F"), QStringLiteral("|"),
+                                                    s->conninfo(), QStringLiteral("-c"), sql});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestPgStore : public QObject {
+    Q_OBJECT
+    PgTestServer* server_ = nullptr;
+
+    QString family(const char* name) const { return server_->uri(QLatin1String(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        server_ = PgTestServer::instance();
+        if (!server_)
+            QSKIP(qPrintable(QStringLiteral("no PostgreSQL test server: ") + PgTestServer::unavailableReason()));
+    }
+
+    void tableHasTheFamilyColumnsInOrder()
+    {
+        WriteFamilyFile(family("cols"), {person(QStringLiteral("Anna Berg"))});
+        const QStringList lines = psql(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                                      "WHERE table_schema = 'cols' AND table_name = 'Individual' ORDER BY ordinal_position"))
+                                      .split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), schema::ColumnCount + 1);
+        for (int i = 0; i < schema::ColumnCount; ++i)
+            QCOMPARE(lines[i], QStringLiteral("%1|%2").arg(schema::columnName(i), schema::isDateColumn(i) ? QStringLiteral("date") : QStringLiteral("text")));
+        QCOMPARE(lines[schema::ColumnCount], QStringLiteral("RecordId|bigint"));
+        QCOMPARE(psql(QStringLiteral("SELECT \"Name\" FROM cols.\"Individual\"")), QStringLiteral("Anna Berg"));
+        QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = 'cols' AND indexname LIKE 'Individual%' AND indexname <> 'Individual_pkey'")),
+                 QString::number(pgschema::indexCount()));
+    }
+
+    // The server's fold must give the keys the program folds with, for every character.
+    void foldInSqlIsTheProgramsFold()
+    {
+        WriteFamilyFile(family("fold"), {person(QStringLiteral("Müller")), person(QString::fromUtf8("ΣΟΦΊΑ Παπά")),
+                                         person(QString::fromUtf8("\xF0\x90\x90\x80 Deseret"))});
+        auto store = PgStore::open(family("fold"), recordstore::Access::Read);
+        const QString all = pgschema::foldFrom() + QStringLiteral(" mixed ÄÖÜ ß ǅ İ ſ \u0130 x1");
+        const PgResult r = store->connection().exec(QStringLiteral("SELECT fold.lineary_fold($1)"), {all.toUtf8()});
+        QCOMPARE(r.text(0, 0), all.toCaseFolded());
+        auto db = Database::OpenDatabase(family("fold"));
+        auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+        for (const char* name : {"MÜLLER", "σοφία παπά", "\xF0\x90\x90\xA8 deseret"}) {
+            QVERIFY2(FindIndividual(*rs, QString::fromUtf8(name)), name);
+        }
+        QVERIFY(!FindIndividual(*rs, QStringLiteral("Muller")));
+    }
+
+    void lookupsUseTheIndexes()
+    {
+        WriteFamilyFile(family("plan"), {person(QStringLiteral("A"))});
+        auto store = PgStore::open(family("plan"), recordstore::Access::Read);
+        PgConnection& c = store->connection();
+        c.exec(QStringLiteral("SET enable_seqscan = off")); // a table of one row is otherwise read whole
+        auto plan = [&](const QString& sql) {
+            const PgResult r = c.exec(QStringLiteral("EXPLAIN ") + sql, {QByteArray("a")});
+            QStringList out;
+            for (int i = 0; i < r.rows(); ++i)
+                out << r.text(i, 0);
+            return out.join(QLatin1Char('\n'));
+        };
+        const QString find = plan(QStringLiteral("SELECT min(\"RecordId\") FROM plan.\"Individual\" WHERE plan.lineary_fold(\"Name\") = $1"));
+        QVERIFY2(find.contains(QStringLiteral("IndividualNameFolded")), qPrintable(find));
+        QStringList terms;
+        for (int col : schema::referenceColumns())
+            terms << QStringLiteral("\"%1\" = $1").arg(schema::columnName(col));
+        const QString refs = plan(QStringLiteral("SELECT \"RecordId\" FROM plan.\"Individual\" WHERE ") + terms.join(QStringLiteral(" OR ")));
+        QVERIFY2(refs.contains(QStringLiteral("BitmapOr")), qPrintable(refs));
+        QVERIFY2(!refs.contains(QStringLiteral("Seq Scan")), qPrintable(refs));
+        QCOMPARE(refs.count(QStringLiteral("Bitmap Index Scan on \"IndividualRef")), 37);
+    }
+
+    // Concurrency replaces the file lock: a second program opens the family and each sees
+    // the other's commits.
+    void twoProgramsShareTheFamily()
+    {
+        WriteFamilyFile(family("both"), {person(QStringLiteral("A"))});
+        auto one = Database::OpenDatabase(family("both"));
+        auto two = Database::OpenDatabase(family("both"));
+        auto rs1 = one->OpenRecordset(QStringLiteral("Individual"));
+        auto rs2 = two->OpenRecordset(QStringLiteral("Individual"));
+        rs1->AddNew();
+        rs1->setField(schema::Name, QStringLiteral("B"));
+        rs1->Update();
+        QVERIFY(FindIndividual(*rs2, QStringLiteral("b")));
+        rs2->Edit();
+        rs2->setField(schema::Sex, QStringLiteral("Male"));
+        rs2->Update();
+        QVERIFY(FindIndividual(*rs1, QStringLiteral("B")));
+        QCOMPARE(rs1->field(schema::Sex).toString(), QStringLiteral("Male"));
+    }
+
+    void openFailuresNameTheServerNeverThePassword_data()
+    {
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("says");
+        WriteFamilyFile(family("present"), {});
+        const QString sock = QString::fromUtf8(QUrl::toPercentEncoding(server_->socketDir()));
+        QTemporaryDir nowhere;
+        QTest::newRow("no server") << QStringLiteral("postgresql:///postgres?host=%1&family=present").arg(QString::fromUtf8(QUrl::toPercentEncoding(nowhere.path() + QStringLiteral("/none"))))
+                                   << DbError::CannotOpen << QStringLiteral("/none");
+        QTest::newRow("wrong password") << QStringLiteral("postgresql://%1:wrong-secret@/postgres?host=%2&family=present").arg(QLatin1String(PgTestServer::kPasswordRole), sock)
+                                        << DbError::CannotOpen << QStringLiteral("password authentication failed");
+        QTest::newRow("password in the query") << QStringLiteral("postgresql:///postgres?host=%1&user=%2&password=wrong-secret&family=present").arg(sock, QLatin1String(PgTestServer::kPasswordRole))
+                                               << DbError::CannotOpen << QStringLiteral("password authentication failed");
+        QTest::newRow("missing family") << server_->uri(QStringLiteral("absent")) << DbError::FileNotFound << QStringLiteral("has no family absent");
+        QTest::newRow("no family named") << QStringLiteral("postgresql:///postgres?host=%1").arg(sock) << DbError::CannotOpen << QStringLiteral("family=NAME");
+    }
+
+    void openFailuresNameTheServerNeverThePassword()
+    {
+        QFETCH(QString, uri);
+        QFETCH(int, number);
+        QFETCH(QString, says);
+        try {
+            Database::OpenDatabase(uri);
+            QFAIL("the open must fail");
+        } catch (const DbError& e) {
+            QCOMPARE(e.number(), number);
+            QVERIFY2(e.text().startsWith(QStringLiteral("Cannot open the shared family '%1': ").arg(pguri::shown(uri))), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(says), qPrintable(e.text()));
+            QVERIFY2(!e.text().contains(QStringLiteral("secret")), qPrintable(e.text()));
+        }
+    }
+
+    void theRightPasswordFromTheEnvironmentOpens()
+    {
+        WriteFamilyFile(family("guarded"), {person(QStringLiteral("A"))});
+        const QString uri = QStringLiteral("postgresql://%1@/postgres?host=%2&family=guarded")
+                                .arg(QLatin1String(PgTestServer::kPasswordRole), QString::fromUtf8(QUrl::toPercentEncoding(server_->socketDir())));
+        qputenv("PGPASSWORD", PgTestServer::kPassword);
+        auto db = Database::OpenReadOnly(uri);
+        qunsetenv("PGPASSWORD");
+        QCOMPARE(db->OpenRecordset(QStringLiteral("Individual"))->RecordCount(), 1);
+    }
+
+    void shownAddressesLoseThePassword_data()
+    {
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "postgresql://host/db?family=f"
+                               << "postgresql://host/db?family=f";
+        QTest::newRow("user and password") << "postgresql://ann:pw@host:5433/db?family=f"
+                                           << "postgresql://ann@host:5433/db?family=f";
+        QTest::newRow("password parameter") << "postgres://host/db?password=pw&family=f&sslmode=require"
+                                            << "postgres://host/db?sslmode=require&family=f";
+        QTest::newRow("@ in the password") << "postgresql://ann:p@w@host/db?family=f"
+                                           << "postgresql://ann@host/db?family=f";
+    }
+
+    void shownAddressesLoseThePassword()
+    {
+        QFETCH(QString, uri);
+        QFETCH(QString, shown);
+        QCOMPARE(pguri::shown(uri), shown);
+    }
+
+    // The server goes away in the middle of a command: the command fails with a message
+    // naming the server, nothing of it is stored, and once the server is back the same
+    // store works on without being opened again.
+    void lostConnectionMidCommandStoresNothing()
+    {
+        WriteFamilyFile(family("lost"), {person(QStringLiteral("A"))});
+        auto db = Database::OpenDatabase(family("lost"));
+        auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+        db->BeginTrans();
+        rs->AddNew();
+        rs->setField(schema::Name, QStringLiteral("Half"));
+        rs->Update();
+        server_->kill();
+        try {
+            db->CommitTrans();
+            QFAIL("the commit must fail");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(pguri::shown(family("lost"))), qPrintable(e.text()));
+        }
+        db->Rollback();
+        QVERIFY(server_->start());
+        QCOMPARE(ReadNames(family("lost")), QStringList{QStringLiteral("A")});
+        rs->AddNew();
+        rs->setField(schema::Name, QStringLiteral("After"));
+        rs->Update();
+        QCOMPARE(ReadNames(family("lost")), (QStringList{QStringLiteral("A"), QStringLiteral("After")}));
+    }
+
+    // A bulk load (copy, import) is all or nothing: a value the server refuses leaves no family.
+    void refusedBulkLoadLeavesNoFamily()
+    {
+        PgStore::drop(family("bulk"));
+        auto store = PgStore::create(family("bulk"), false);
+        store->beginBulkLoad();
+        NewRow row;
+        row.text(schema::Name, QStringLiteral("Anna\tBerg\\with\nbreaks"));
+        store->bulkInsert(row);
+        row.clear();
+        row.text(schema::Name, QStringLiteral("Olaf"));
+        row.text(schema::BirthDay, QStringLiteral("no date"));
+        store->bulkInsert(row);
+        QVERIFY_THROWS_EXCEPTION(DbError, store->finishBulkLoad());
+        store.reset();
+        QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'bulk'")), QStringLiteral("0"));
+
+        store = PgStore::create(family("bulk"), false);
+        store->beginBulkLoad();
+        row.clear();
+        row.text(schema::Name, QStringLiteral("Anna\tBerg\\with\nbreaks"));
+        row.text(schema::Remark, QString(QLatin1String("")));
+        store->bulkInsert(row);
+        store->finishBulkLoad();
+        store.reset();
+        const QList<QVariant> r = ReadRecord(family("bulk"), QStringLiteral("Anna\tBerg\\with\nbreaks"));
+        QVERIFY(!r.isEmpty());
+        QVERIFY(!r[schema::Remark].isNull() && r[schema::Remark].toString().isEmpty());
+        QVERIFY(r[schema::Sex].isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPgStore)
+#include "tst_pgstore.moc"

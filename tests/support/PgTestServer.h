@@ -1,0 +1,56 @@
+#pragma once
+// A PostgreSQL server of the test's own: a fresh cluster in a temporary folder, reachable
+// only through a socket in that folder, run as an unprivileged user when the test runs as
+// root, and gone when the test ends (also when it is killed: the server follows its parent).
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class QProcess;
+
+class PgTestServer {
+public:
+    // A role of the test server that must give its password (every other is trusted).
+    static constexpr const char* kPasswordRole = "guarded";
+    static constexpr const char* kPassword = "right-secret";
+
+    // The test process's server, started on first use; null when PostgreSQL is not
+    // installed or would not start, with the reason in unavailableReason().
+    static PgTestServer* instance();
+    static QString unavailableReason();
+
+    ~PgTestServer();
+    // The address of the family `family` on this server, as the program takes it.
+    QString uri(const QString& family) const;
+    // The same server as libpq's keywords (for psql and other tools).
+    QString conninfo() const;
+    const QString& binDir() const { return bin_; }
+    const QString& socketDir() const { return socket_; }
+    // The server's process, for tests that stop or kill it.
+    qint64 serverPid() const;
+    // Stops the server at once (as a crash would) and starts it again on the same data.
+    void kill();
+    bool start();
+
+private:
+    PgTestServer() = default;
+    bool setUp(QString& why);
+    QStringList asServerUser(const QString& program, const QStringList& args) const;
+
+    QTemporaryDir dir_{QStringLiteral("/tmp/lineary-pg-XXXXXX")};
+    QString bin_, socket_, data_;
+    std::unique_ptr<QProcess> server_;
+};
+
+// The store the test should run against, from the environment: LINEARY_TEST_STORE=postgresql
+// runs the suite's family locations on the test server.
+bool TestsOnPostgres();
+// Makes the server refuse, once, a new record named `name` in the family at `uri`: the
+// insert fails as a full disk would fail it in a family file.
+void RefuseNewRecordOnce(const QString& uri, const QString& name);
+// The exit code of a test run on PostgreSQL that found no server to run on.
+inline constexpr int kSkipExitCode = 77;
+// Where a test keeps the family named `name`: a file in `dir`, or the family of that name
+// on the test server (WriteFamilyFile makes it afresh).
+QString TestFamilyLocation(const QString& folder, const QString& name);
+inline QString TestFamilyLocation(const QTemporaryDir& dir, const QString& name) { return TestFamilyLocation(dir.path(), name); }
