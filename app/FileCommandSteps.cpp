@@ -2,6 +2,7 @@
 
 #include "mainview/Module1.h"
 #include "app/frmMain.h"
+#include "db/RecordStore.h"
 #include "platform/MsgBox.h"
 
 #include <QFileInfo>
@@ -38,7 +39,7 @@ void showNoFamily(frmMain& f)
 
 void showOpenedFamily(frmMain& f, const QString& path)
 {
-    f.setWindowTitle(path);
+    f.setWindowTitle(recordstore::shown(path)); // a shared family's address, never with a password
     ClearRecordView(f);
     if (f.rs().AbsolutePosition() == -1) {
         MsgBox(QStringLiteral("The database contains no individual records. You can now start to build a new family "

@@ -5,6 +5,8 @@
 #include "app/FileCommandSteps.h"
 #include "app/IndexBuildProgress.h"
 #include "db/DbError.h"
+#include "db/FamilyCopy.h"
+#include "db/RecordStore.h"
 #include "db/FileLock.h"
 #include "family/Individuals.h"
 #include "platform/MsgBox.h"
@@ -47,6 +49,20 @@ QString copyWithWaitCursor(const QString& from, const QString& to)
     return problem;
 }
 
+// The copy replaces a file of that name only once it is complete.
+QString copySharedFamily(const QString& from, const QString& to)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString problem;
+    try {
+        CopyFamily(from, to, {}, true);
+    } catch (const DbError& e) {
+        problem = e.text();
+    }
+    QApplication::restoreOverrideCursor();
+    return problem;
+}
+
 void tell(frmMain& f, const QString& text) { MsgBox(text, MsgButtons::OK, MsgIcon::None, kLineary, 1, &f); }
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -82,8 +98,10 @@ bool frmMain::OpenDB(const QString& path)
         // A database whose recordset could not be opened is of no use: close it too.
         state().closeFamily();
         // A cancelled index build is the user's own choice: no family, and nothing to tell.
+        // A shared family's failure names the server and what it said (never a password).
         if (e.number() != DbError::Cancelled)
-            MsgBox(QStringLiteral("Can't open database."), MsgButtons::OK, MsgIcon::None, kLineary, 1, this);
+            MsgBox(recordstore::isShared(path) ? QStringLiteral("Can't open database.\n%1").arg(e.text()) : QStringLiteral("Can't open database."),
+                   MsgButtons::OK, MsgIcon::None, kLineary, 1, this);
         return false;
     }
 }
@@ -184,7 +202,16 @@ void frmMain::SaveNewFile()
         const QString problem = FileLock::heldElsewhere(NewFileName)
                                     ? QStringLiteral("%1 is open in another program.").arg(native(NewFileName))
                                     : QString();
-        if (problem.isEmpty()) {
+        if (problem.isEmpty() && recordstore::isShared(source)) {
+            // A shared family stays on its server for the others: Save as copies it into
+            // the new family file, which is then the open family.
+            const QString copyProblem = copySharedFamily(source, NewFileName);
+            if (copyProblem.isEmpty()) {
+                state().closeFamily();
+                return;
+            }
+            tell(*this, QStringLiteral("Can't save the family database as %1.\n%2").arg(native(NewFileName), copyProblem));
+        } else if (problem.isEmpty()) {
             state().closeFamily();
             const QString copyProblem = copyWithWaitCursor(source, NewFileName);
             if (copyProblem.isEmpty()) {

@@ -370,7 +370,8 @@ frmMain::PendingEdit frmMain::pendingEditOf(void (frmMain::*handler)())
 {
     if (handler == &frmMain::mnuHelp1_Click || handler == &frmMain::mnuAbout_Click)
         return PendingEdit::Leave;
-    if (handler == &frmMain::mnuExit_Click || handler == &frmMain::mnuOpen_Click || handler == &frmMain::mnuClear_Click)
+    if (handler == &frmMain::mnuExit_Click || handler == &frmMain::mnuOpen_Click || handler == &frmMain::mnuClear_Click
+        || handler == &frmMain::mnuOpenShared_Click)
         return PendingEdit::StoreOrDrop;
     return PendingEdit::Store;
 }
@@ -400,6 +401,7 @@ void frmMain::buildMenus()
     QMenuBar* bar = menuBar();
     mnuFile = bar->addMenu(QStringLiteral("&Database file"));
     mnuOpen = addCommand(mnuFile, QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")), &frmMain::mnuOpen_Click, false);
+    mnuOpenShared = addCommand(mnuFile, QStringLiteral("Open s&hared family..."), {}, &frmMain::mnuOpenShared_Click, false);
     mnuClear = addCommand(mnuFile, QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")), &frmMain::mnuClear_Click, true);
     mnuSave = addCommand(mnuFile, QStringLiteral("&Save as"), QKeySequence(QStringLiteral("Ctrl+S")), &frmMain::mnuSave_Click, true);
     mnuImportGedcom = addCommand(mnuFile, QStringLiteral("&Import GEDCOM..."), QKeySequence(QStringLiteral("Ctrl+I")),

@@ -27,6 +27,7 @@ public:
 
     QMenu* mnuFile = nullptr;
     QAction* mnuOpen = nullptr;
+    QAction* mnuOpenShared = nullptr;
     QAction* mnuClear = nullptr;
     QAction* mnuSave = nullptr;
     QAction* mnuImportGedcom = nullptr;
@@ -75,6 +76,7 @@ public slots:
     bool OpenDB(const QString& path);
     void OpenExistDB();
     void mnuOpen_Click();
+    void mnuOpenShared_Click();
     void mnuClear_Click();
     void mnuSave_Click();
     void mnuExit_Click();

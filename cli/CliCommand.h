@@ -37,5 +37,6 @@ Command showCommand();
 Command reportCommand();
 Command chartCommand();
 Command checkCommand();
+Command copyCommand();
 
 } // namespace cli

@@ -6,7 +6,8 @@ const std::vector<Command>& commands()
 {
     // The subcommands in the order the overview lists them; a new one is one more line.
     static const std::vector<Command> all = {importCommand(), exportCommand(), listCommand(), showCommand(),
-                                             reportCommand(), chartCommand(), checkCommand()};
+                                             reportCommand(), chartCommand(), checkCommand(),
+                                             copyCommand()};
     return all;
 }
 

@@ -25,6 +25,9 @@ public:
     static constexpr int Closed = 3420;
     static constexpr int Cancelled = 3059;
     static constexpr int SchemaRefused = 3712; // the file carries something that would run
+    // A shared family's server refused a command because another program's ran at the same
+    // time (a serialization failure or a deadlock); running it again may well succeed.
+    static constexpr int Conflict = 3260;
 
 private:
     int number_;

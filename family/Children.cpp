@@ -10,7 +10,9 @@ namespace familyops {
 
 void SaveChildren(Store s, const QStringList& children) { SaveGroupList(s, ChildSlots, children); }
 
-bool AddChild(Store s, const ChildInput& in, const AskSex& askSex)
+namespace {
+
+bool addChildOnce(Store s, const ChildInput& in, const AskSex& askSex)
 {
     const QString male = QStringLiteral("Male");
     const QString female = QStringLiteral("Female");
@@ -66,6 +68,13 @@ bool AddChild(Store s, const ChildInput& in, const AskSex& askSex)
     }
     t.commit();
     return true;
+}
+
+} // namespace
+
+bool AddChild(Store s, const ChildInput& in, const AskSex& askSex)
+{
+    return RetryOnConflict(s, [&] { return addChildOnce(s, in, askSex); });
 }
 
 } // namespace familyops

@@ -29,13 +29,22 @@ void BeginPerson(Recordset& rs, const QString& name, const AskSex& askSex)
         rs.setField(schema::Sex, sex);
 }
 
-void AddIndividual(Store s, const QString& name, const AskSex& askSex)
+namespace {
+
+void addIndividualOnce(Store s, const QString& name, const AskSex& askSex)
 {
     Transaction t(s);
     BeginPerson(s.rs, name, askSex);
     s.rs.Update();
     t.commit();
     s.rs.setBookmark(s.rs.LastModified());
+}
+
+} // namespace
+
+void AddIndividual(Store s, const QString& name, const AskSex& askSex)
+{
+    RetryOnConflict(s, [&] { addIndividualOnce(s, name, askSex); });
 }
 
 FieldEdit EditOwnField(Store s, int column, const QString& text)
@@ -72,7 +81,9 @@ FieldEdit EditOwnField(Store s, int column, const QString& text)
     return FieldEdit::Stored;
 }
 
-bool DeleteIndividual(Store s, const QString& name)
+namespace {
+
+bool deleteIndividualOnce(Store s, const QString& name)
 {
     Recordset& rs = s.rs;
     const QVariant shown = rs.hasCurrent() ? rs.Bookmark() : QVariant();
@@ -104,6 +115,13 @@ bool DeleteIndividual(Store s, const QString& name)
     else
         rs.MoveFirst();
     return true;
+}
+
+} // namespace
+
+bool DeleteIndividual(Store s, const QString& name)
+{
+    return RetryOnConflict(s, [&] { return deleteIndividualOnce(s, name); });
 }
 
 void DeleteAllIndividuals(Store s) { s.rs.DeleteAll(); }

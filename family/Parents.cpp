@@ -18,7 +18,9 @@ bool unset(const Recordset& rs, int column)
 
 } // namespace
 
-void SetParentsOf(Store s, const QString& father, const QString& mother)
+namespace {
+
+void setParentsOfOnce(Store s, const QString& father, const QString& mother)
 {
     Transaction t(s);
     s.rs.Edit();
@@ -28,7 +30,16 @@ void SetParentsOf(Store s, const QString& father, const QString& mother)
     t.commit();
 }
 
-void AddParents(Store s, const ParentsInput& in)
+} // namespace
+
+void SetParentsOf(Store s, const QString& father, const QString& mother)
+{
+    RetryOnConflict(s, [&] { setParentsOfOnce(s, father, mother); });
+}
+
+namespace {
+
+void addParentsOnce(Store s, const ParentsInput& in)
 {
     Recordset& r = s.rs;
     Transaction t(s);
@@ -78,6 +89,13 @@ void AddParents(Store s, const ParentsInput& in)
         r.setBookmark(bookmark);
     }
     t.commit();
+}
+
+} // namespace
+
+void AddParents(Store s, const ParentsInput& in)
+{
+    RetryOnConflict(s, [&] { addParentsOnce(s, in); });
 }
 
 } // namespace familyops

@@ -34,13 +34,22 @@ QStringList GroupNames(const Recordset& rs, RelationGroup group)
 
 namespace familyops {
 
-void SaveGroupList(Store s, RelationGroup group, const QStringList& names)
+namespace {
+
+void saveGroupListOnce(Store s, RelationGroup group, const QStringList& names)
 {
     Transaction t(s);
     s.rs.Edit();
     WriteGroupFrom(s.rs, group, 1, names);
     s.rs.Update();
     t.commit();
+}
+
+} // namespace
+
+void SaveGroupList(Store s, RelationGroup group, const QStringList& names)
+{
+    RetryOnConflict(s, [&] { saveGroupListOnce(s, group, names); });
 }
 
 void WriteGroupFrom(Recordset& rs, RelationGroup group, int firstSlot, const QStringList& names)

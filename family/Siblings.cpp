@@ -10,7 +10,9 @@ namespace familyops {
 
 void SaveSiblings(Store s, const QStringList& siblings) { SaveGroupList(s, SiblingSlots, siblings); }
 
-bool AddSibling(Store s, const SiblingInput& in, const AskSex& askSex)
+namespace {
+
+bool addSiblingOnce(Store s, const SiblingInput& in, const AskSex& askSex)
 {
     Recordset& r = s.rs;
     Transaction t(s);
@@ -50,6 +52,13 @@ bool AddSibling(Store s, const SiblingInput& in, const AskSex& askSex)
     }
     t.commit();
     return true;
+}
+
+} // namespace
+
+bool AddSibling(Store s, const SiblingInput& in, const AskSex& askSex)
+{
+    return RetryOnConflict(s, [&] { return addSiblingOnce(s, in, askSex); });
 }
 
 } // namespace familyops

@@ -31,7 +31,9 @@ QString PeriodLine(const QVariant& start, const QVariant& end)
     return {};
 }
 
-void StoreMarriage(Store s, const MarriageInput& in)
+namespace {
+
+void storeMarriageOnce(Store s, const MarriageInput& in)
 {
     Recordset& rs = s.rs;
     Transaction t(s);
@@ -71,6 +73,13 @@ void StoreMarriage(Store s, const MarriageInput& in)
     }
     rs.setBookmark(bookmark);
     t.commit();
+}
+
+} // namespace
+
+void StoreMarriage(Store s, const MarriageInput& in)
+{
+    RetryOnConflict(s, [&] { storeMarriageOnce(s, in); });
 }
 
 } // namespace familyops

@@ -6,6 +6,8 @@
 // dialog's write, then the command's own) is still one commit. An owning Transaction
 // that is left without commit() rolls back: every record is as before the command and
 // the record current at its start is current again.
+#include "db/Database.h"
+#include "db/DbError.h"
 #include "family/Store.h"
 
 #include <QVariant>
@@ -29,5 +31,27 @@ private:
     bool done_ = false;
     QVariant start_;
 };
+
+// How often a command runs before a conflict with another program's command is the
+// user's to see.
+inline constexpr int kCommandAttempts = 5;
+
+// Runs `command` (which opens its own Transaction) again when a shared family's server
+// refused it for a conflict with another program's command that ran at the same time: the
+// rollback left every record and the current one as before, so the command starts afresh
+// and reads what the other program stored. A command joined to an outer one leaves the
+// retry to the outer; after the last attempt the server's text goes to the caller.
+template <typename Command>
+auto RetryOnConflict(Store s, Command&& command)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return command();
+        } catch (const DbError& e) {
+            if (e.number() != DbError::Conflict || attempt >= kCommandAttempts || s.db.inTransaction())
+                throw;
+        }
+    }
+}
 
 } // namespace familyops

@@ -46,6 +46,8 @@ void syncPath(const QString& path, int flags)
 
 void removeTemp(const QString& tmp)
 {
+    if (recordstore::isShared(tmp))
+        return; // the server's family goes with the transaction that was loading it
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
 }
@@ -117,6 +119,9 @@ private:
 
 FileLock checkTarget(const QString& target, bool replaceExisting)
 {
+    // A family on a server is made inside the transaction that loads it: no file, no lock.
+    if (recordstore::isShared(target))
+        return {};
     const QFileInfo fi(target);
     const QString shown = QDir::toNativeSeparators(target);
     if (target.isEmpty())
@@ -142,7 +147,8 @@ FamilyFileBuilder::FamilyFileBuilder(const QString& target, const WriteOptions& 
 {
     if (!options.targetLocked)
         targetLock_ = checkTarget(target, options.replaceExisting);
-    tmp_ = newTemporaryFile(target);
+    // A server's family is loaded in one transaction in place: nothing exists until it commits.
+    tmp_ = recordstore::isShared(target) ? target : newTemporaryFile(target);
     try {
         db_ = Database::CreateDatabase(tmp_, false);
         db_->store().beginBulkLoad();
@@ -151,7 +157,7 @@ FamilyFileBuilder::FamilyFileBuilder(const QString& target, const WriteOptions& 
         db_.reset();
         removeTemp(tmp_);
         throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
-                              .arg(QDir::toNativeSeparators(target), e.text()));
+                              .arg(recordstore::shown(target), e.text()));
     } catch (...) {
         db_.reset();
         removeTemp(tmp_);
@@ -196,7 +202,7 @@ void FamilyFileBuilder::add(const PersonRow& p)
         // Which record, among thousands, the user can look at in the GEDCOM file.
         const QString who = p.name.size() > 60 ? p.name.left(60) + QStringLiteral("...") : p.name;
         throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
-                              .arg(QDir::toNativeSeparators(target_), QStringLiteral("the record of '%1': %2").arg(who, e.text())));
+                              .arg(recordstore::shown(target_), QStringLiteral("the record of '%1': %2").arg(who, e.text())));
     }
     values.clear();
 }
@@ -213,6 +219,12 @@ void FamilyFileBuilder::finish(const GedcomProgress& progress)
         tick(98);
         db_->Close();
         db_.reset();
+        if (recordstore::isShared(target_)) {
+            done_ = true;
+            if (progress)
+                progress(100, QStringLiteral("Done"));
+            return;
+        }
         syncPath(tmp_, O_RDONLY);
         moveIntoPlace(tmp_, target_, options_.replaceExisting);
         done_ = true;
@@ -221,7 +233,7 @@ void FamilyFileBuilder::finish(const GedcomProgress& progress)
             progress(100, QStringLiteral("Done")); // too late to cancel: the file is in place
     } catch (const DbError& e) {
         throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
-                              .arg(QDir::toNativeSeparators(target_), e.text()));
+                              .arg(recordstore::shown(target_), e.text()));
     }
 }
 

@@ -76,7 +76,8 @@ void PgConnection::fail(PGresult* r)
     if (!alive())
         why = QStringLiteral("The connection to the server was lost: %1").arg(why);
     PQclear(r);
-    throw DbError(DbError::WriteFailed, failure(why));
+    const bool conflict = lastState_ == "40001" || lastState_ == "40P01";
+    throw DbError(conflict ? DbError::Conflict : DbError::WriteFailed, failure(why));
 }
 
 PgResult PgConnection::exec(const QString& sql, const PgParams& params) { return exec(sql.toUtf8(), params); }

@@ -79,22 +79,24 @@ QList<SortKey> withoutRepeats(const QList<SortKey>& order)
 ReportSource::ReportSource(const QString& path) : path_(path)
 {
     const QFileInfo fi(path);
+    const bool shared = recordstore::isShared(path);
     if (path.isEmpty())
         throw ReportError(QStringLiteral("No data file is given for the report."));
-    if (!fi.exists())
+    // A family on a server has no file to look at: the store says what is wrong with it.
+    if (!shared && !fi.exists())
         throw ReportError(QStringLiteral("Cannot find the data file \"%1\".").arg(path));
-    if (!fi.isFile() || !fi.isReadable())
+    if (!shared && (!fi.isFile() || !fi.isReadable()))
         throw ReportError(QStringLiteral("Cannot read the data file \"%1\".").arg(path));
     // The store reads beside the program, which may be changing the file meanwhile: it holds
     // the file only for a slice of the selection or one batch of records at a time.
     try {
-        store_ = recordstore::open(fi.absoluteFilePath(), recordstore::Access::Read);
+        store_ = recordstore::open(shared ? path : fi.absoluteFilePath(), recordstore::Access::Read);
     } catch (const DbError& e) {
         if (e.number() == DbError::NotADatabase)
             throw ReportError(QStringLiteral("The data file \"%1\" is no family database.").arg(path));
         if (e.number() == DbError::SchemaRefused)
             throw ReportError(QStringLiteral("The data file \"%1\" is no family database: %2").arg(path, e.text()));
-        throw ReportError(QStringLiteral("Cannot open the data file \"%1\": %2").arg(path, e.text()));
+        throw ReportError(QStringLiteral("Cannot open the data file \"%1\": %2").arg(recordstore::shown(path), e.text()));
     }
     for (int p = 0; p < schema::ColumnCount; ++p)
         if (store_->columns()[static_cast<size_t>(p)])

@@ -11,6 +11,7 @@
 #include "db/postgres/PgSchema.h"
 #include "db/postgres/PgStore.h"
 #include "db/postgres/PgUri.h"
+#include "family/Children.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -220,6 +221,38 @@ private slots:
         rs->setField(schema::Name, QStringLiteral("After"));
         rs->Update();
         QCOMPARE(ReadNames(family("lost")), (QStringList{QStringLiteral("A"), QStringLiteral("After")}));
+    }
+
+    // Two programs add the same new child at once, one to its father, one to its mother:
+    // the server refuses the command that would make a second record, it runs again, finds
+    // the child the other stored, and both parents end with the child in their lists.
+    void twoProgramsAddTheSameChildAtOnce()
+    {
+        WriteFamilyFile(family("race"), {person(QStringLiteral("Father A")), person(QStringLiteral("Mother B"))});
+        auto dbA = Database::OpenDatabase(family("race"));
+        auto dbB = Database::OpenDatabase(family("race"));
+        auto rsA = dbA->OpenRecordset(QStringLiteral("Individual"));
+        auto rsB = dbB->OpenRecordset(QStringLiteral("Individual"));
+        QVERIFY(FindIndividual(*rsA, QStringLiteral("Father A")));
+        QVERIFY(FindIndividual(*rsB, QStringLiteral("Mother B")));
+        int asked = 0;
+        bool addedByB = false;
+        const familyops::AskSex askA = [&] {
+            // The other program's whole command runs while this one's is under way.
+            if (++asked == 1)
+                addedByB = familyops::AddChild({*dbB, *rsB}, {QStringLiteral("Mother B"), QStringLiteral("Female"), {QStringLiteral("Kid")}, {}},
+                                               [] { return QStringLiteral("Female"); });
+            return QStringLiteral("Female");
+        };
+        const bool addedByA = familyops::AddChild({*dbA, *rsA}, {QStringLiteral("Father A"), QStringLiteral("Male"), {QStringLiteral("Kid")}, {}}, askA);
+        QVERIFY(addedByB);
+        QVERIFY(!addedByA); // on its second run the child was already recorded
+        QCOMPARE(asked, 1);
+        QCOMPARE(ReadNames(family("race")), (QStringList{QStringLiteral("Father A"), QStringLiteral("Mother B"), QStringLiteral("Kid")}));
+        QCOMPARE(ReadRecord(family("race"), QStringLiteral("Father A"))[schema::childColumn(1)].toString(), QStringLiteral("Kid"));
+        QCOMPARE(ReadRecord(family("race"), QStringLiteral("Mother B"))[schema::childColumn(1)].toString(), QStringLiteral("Kid"));
+        QCOMPARE(ReadRecord(family("race"), QStringLiteral("Kid"))[schema::Mother].toString(), QStringLiteral("Mother B"));
+        QCOMPARE(rsA->field(schema::Name).toString(), QStringLiteral("Father A"));
     }
 
     // A bulk load (copy, import) is all or nothing: a value the server refuses leaves no family.
