@@ -62,8 +62,10 @@ struct FamilyLine {
     bool whenAlone = false; // only for a partner without a spouse slot to hold the dates
 };
 
+// Cross-references are numbers into the mapping's table of them (-1: none), so that a
+// pointer costs a word, not a string of its own in every record that holds it.
 struct Indi {
-    QString xref;
+    int xref = -1;
     QString rawName;
     QString sex;
     QDate birth, death;
@@ -71,8 +73,8 @@ struct Indi {
     std::optional<int> birthYear;
     std::vector<std::pair<QString, bool>> notes; // text, or a record xref when the bool is set
     std::vector<Line> lines;
-    std::vector<std::pair<QString, QString>> famc; // xref, pedigree
-    std::vector<QString> fams;
+    std::vector<std::pair<int, int>> famc; // xref, pedigree (a number into the table of pedigrees)
+    std::vector<int> fams;
     QString name;
     // The NAME value as the file writes it, where the export could not make it from the name.
     QString nameValue;
@@ -80,9 +82,9 @@ struct Indi {
 };
 
 struct Fam {
-    QString xref;
-    QString husbRef, wifeRef;
-    std::vector<QString> childRefs;
+    int xref = -1;
+    int husbRef = -1, wifeRef = -1;
+    std::vector<int> childRefs;
     QDate start, end;
     bool married = false; // a marriage or its end is recorded
     std::vector<FamilyLine> lines;
@@ -200,6 +202,7 @@ public:
     // The details of the person of the INDI record `r`, mapped again, into `into`.
     void detailsOf(const GedcomNode& r, Indi& into)
     {
+        interning_ = false; // its pointers are known from the first reading
         individual(r);
         Indi& p = indis_.back();
         into.bornPlace = std::move(p.bornPlace);
@@ -218,45 +221,77 @@ private:
     void nameUnique();
     void keepNameValue(Indi& p, const QString& value);
     void reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf);
-    int resolveIndi(const QString& ref);
-    int resolveFam(const QString& ref);
+    int resolveIndi(int ref);
+    int resolveFam(int ref);
+    // The number of a cross-reference, the same for the same text.
+    int refId(const QString& ref)
+    {
+        if (ref.isEmpty() || !interning_)
+            return -1;
+        auto it = refIds_.constFind(ref);
+        if (it != refIds_.constEnd())
+            return *it;
+        const int id = static_cast<int>(refs_.size());
+        refs_.push_back(ref);
+        refIds_.insert(ref, id);
+        return id;
+    }
+    const QString& refText(int id) const
+    {
+        static const QString none;
+        return id < 0 ? none : refs_[static_cast<size_t>(id)];
+    }
+    int pedigreeId(const QString& pedi)
+    {
+        if (pedi.isEmpty())
+            return 0;
+        auto it = pedigreeIds_.constFind(pedi);
+        if (it != pedigreeIds_.constEnd())
+            return *it;
+        pedigrees_.push_back(pedi);
+        return *pedigreeIds_.insert(pedi, static_cast<int>(pedigrees_.size() - 1));
+    }
 
     ImportReport& report_;
     std::vector<Indi> indis_;
     std::vector<Fam> fams_;
     QHash<QString, QString> noteRecords_;
     QSet<QString> usedNotes_;
-    QHash<QString, int> indiByRef_, famByRef_;
+    QHash<QString, int> refIds_; // let go once every record is read
+    std::vector<QString> refs_;
+    bool interning_ = true;
+    // The few pedigree values a file uses; 0 is none.
+    std::vector<QString> pedigrees_{QString()};
+    QHash<QString, int> pedigreeIds_;
+    std::vector<int> indiByRef_, famByRef_; // by cross-reference number
     // Made on the first pointer that matches no record exactly; most files have none.
     QHash<QString, int> indiByFoldedRef_, famByFoldedRef_;
     bool indisFolded_ = false, famsFolded_ = false;
     template <typename Record>
-    static const QHash<QString, int>& foldedRefs(QHash<QString, int>& table, bool& built, const std::vector<Record>& records)
+    const QHash<QString, int>& foldedRefs(QHash<QString, int>& table, bool& built, const std::vector<Record>& records)
     {
         if (!built) {
             built = true;
             table.reserve(static_cast<qsizetype>(records.size()));
             for (size_t i = 0; i < records.size(); ++i)
-                if (!records[i].xref.isEmpty())
-                    table.insert(records[i].xref.toUpper(), static_cast<int>(i));
+                if (records[i].xref >= 0)
+                    table.insert(refs_[static_cast<size_t>(records[i].xref)].toUpper(), static_cast<int>(i));
         }
         return table;
     }
     // Cross-references are matched exactly; a file that changes their letter case
     // between definition and use still means the same record.
     template <typename Record>
-    int resolve(const QString& ref, const QHash<QString, int>& exact, QHash<QString, int>& foldedTable, bool& built,
-                const std::vector<Record>& records)
+    int resolve(int ref, const std::vector<int>& exact, QHash<QString, int>& foldedTable, bool& built, const std::vector<Record>& records)
     {
-        auto it = exact.constFind(ref);
-        if (it != exact.constEnd())
-            return *it;
+        if (exact[static_cast<size_t>(ref)] >= 0)
+            return exact[static_cast<size_t>(ref)];
         const auto& folded = foldedRefs(foldedTable, built, records);
-        auto f = folded.constFind(ref.toUpper());
+        auto f = folded.constFind(refText(ref).toUpper());
         if (f != folded.constEnd())
             return *f;
         if (unresolved_++ == 0)
-            firstUnresolved_ = ref;
+            firstUnresolved_ = refText(ref);
         return -1;
     }
     int unresolved_ = 0;
@@ -276,7 +311,7 @@ void Mapper::addNotesAsLines(std::vector<Line>& lines, const QString& kind, cons
 void Mapper::individual(const GedcomNode& r)
 {
     Indi p;
-    p.xref = r.xref;
+    p.xref = refId(r.xref);
     bool named = false, sexed = false;
     std::vector<const GedcomNode*> births, deaths;
     for (const GedcomNode& c : r.children) {
@@ -328,14 +363,14 @@ void Mapper::individual(const GedcomNode& r)
         } else if (t == QLatin1String("FAMC")) {
             const QString ref = c.pointer();
             if (!ref.isEmpty() && !isVoid(ref))
-                p.famc.emplace_back(ref, c.childValue(QLatin1StringView("PEDI")));
+                p.famc.emplace_back(refId(ref), pedigreeId(c.childValue(QLatin1StringView("PEDI"))));
             for (const GedcomNode& nc : c.children)
                 if (nc.tag != QLatin1String("PEDI"))
                     ++report_.notImported[QStringLiteral("FAMC.") + nc.tag];
         } else if (t == QLatin1String("FAMS")) {
             const QString ref = c.pointer();
             if (!ref.isEmpty() && !isVoid(ref))
-                p.fams.push_back(ref);
+                p.fams.push_back(refId(ref));
             for (const GedcomNode& nc : c.children)
                 ++report_.notImported[QStringLiteral("FAMS.") + nc.tag];
         } else if (const QString label = individualEventLabel(t); !label.isEmpty()) {
@@ -400,21 +435,21 @@ void Mapper::birthOrDeath(Indi& p, const std::vector<const GedcomNode*>& events,
 void Mapper::family(const GedcomNode& r)
 {
     Fam f;
-    f.xref = r.xref;
+    f.xref = refId(r.xref);
     std::vector<const GedcomNode*> marriages, ends;
     for (const GedcomNode& c : r.children) {
         const QString& t = c.tag;
         if (t == QLatin1String("HUSB") || t == QLatin1String("WIFE")) {
-            QString& slot = t == QLatin1String("HUSB") ? f.husbRef : f.wifeRef;
+            int& slot = t == QLatin1String("HUSB") ? f.husbRef : f.wifeRef;
             const QString ref = c.pointer();
-            if (slot.isEmpty() && !ref.isEmpty() && !isVoid(ref))
-                slot = ref;
+            if (slot < 0 && !ref.isEmpty() && !isVoid(ref))
+                slot = refId(ref);
             else if (!ref.isEmpty() && !isVoid(ref))
                 ++report_.notImported[QStringLiteral("FAM.") + t];
         } else if (t == QLatin1String("CHIL")) {
             const QString ref = c.pointer();
             if (!ref.isEmpty() && !isVoid(ref))
-                f.childRefs.push_back(ref);
+                f.childRefs.push_back(refId(ref));
         } else if (t == QLatin1String("MARR")) {
             marriages.push_back(&c);
         } else if (t == QLatin1String("DIV") || t == QLatin1String("ANUL") || isMarriageEnd(c)) {
@@ -488,8 +523,8 @@ void Mapper::family(const GedcomNode& r)
     fams_.push_back(std::move(f));
 }
 
-int Mapper::resolveIndi(const QString& ref) { return resolve(ref, indiByRef_, indiByFoldedRef_, indisFolded_, indis_); }
-int Mapper::resolveFam(const QString& ref) { return resolve(ref, famByRef_, famByFoldedRef_, famsFolded_, fams_); }
+int Mapper::resolveIndi(int ref) { return resolve(ref, indiByRef_, indiByFoldedRef_, indisFolded_, indis_); }
+int Mapper::resolveFam(int ref) { return resolve(ref, famByRef_, famByFoldedRef_, famsFolded_, fams_); }
 
 QString Mapper::noteText(const QString& text, bool isRef)
 {
@@ -511,7 +546,7 @@ void Mapper::nameUnique()
 {
     QSet<QString> all, taken;
     all.reserve(static_cast<qsizetype>(indis_.size()));
-    auto base = [](const Indi& p) { return p.rawName.isEmpty() ? placeholderName(p.xref) : p.rawName; };
+    auto base = [&](const Indi& p) { return p.rawName.isEmpty() ? placeholderName(refText(p.xref)) : p.rawName; };
     // Each base name folded once: folding makes a new string.
     std::vector<QString> folded;
     folded.reserve(indis_.size());
@@ -550,7 +585,7 @@ void Mapper::nameUnique()
         taken.insert(name == b ? folded[i] : name.toCaseFolded());
         p.name = name;
         if (name != p.rawName) {
-            report_.renames.push_back(Rename{p.xref, p.rawName, name});
+            report_.renames.push_back(Rename{refText(p.xref), p.rawName, name});
             // The export writes the name the file had, not the bracketed number.
             if (!p.rawName.isEmpty() && p.nameValue.isEmpty())
                 typedNameValue(p.rawName, p.nameValue);
@@ -616,25 +651,27 @@ void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf
 
 void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& details)
 {
-    indiByRef_.reserve(static_cast<qsizetype>(indis_.size()));
-    famByRef_.reserve(static_cast<qsizetype>(fams_.size()));
+    // Every cross-reference is a number now; the texts are asked for by number only.
+    refIds_ = {};
+    indiByRef_.assign(refs_.size(), -1);
+    famByRef_.assign(refs_.size(), -1);
     // A reference that two records claim is a fault of the file. Both records are kept, and
     // a pointer to it goes to the one record that points back, or to none: a guess would
     // make a marriage or a child no family has.
-    QHash<QString, std::vector<int>> sharedIndiRefs, sharedFamRefs;
-    auto index = [](auto& records, QHash<QString, int>& byRef, QHash<QString, std::vector<int>>& shared) {
+    QHash<int, std::vector<int>> sharedIndiRefs, sharedFamRefs;
+    auto index = [](auto& records, std::vector<int>& byRef, QHash<int, std::vector<int>>& shared) {
         for (size_t i = 0; i < records.size(); ++i) {
-            const QString& x = records[i].xref;
-            if (x.isEmpty())
+            const int x = records[i].xref;
+            if (x < 0)
                 continue;
-            auto it = byRef.constFind(x);
-            if (it == byRef.constEnd()) {
-                byRef.insert(x, static_cast<int>(i));
+            int& holder = byRef[static_cast<size_t>(x)];
+            if (holder < 0) {
+                holder = static_cast<int>(i);
                 continue;
             }
             std::vector<int>& holders = shared[x];
             if (holders.empty())
-                holders.push_back(*it);
+                holders.push_back(holder);
             holders.push_back(static_cast<int>(i));
         }
     };
@@ -642,15 +679,15 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     index(fams_, famByRef_, sharedFamRefs);
     for (const auto* shared : {&sharedIndiRefs, &sharedFamRefs})
         if (!shared->isEmpty()) {
-            QString first;
+            int first = -1;
             for (auto it = shared->constBegin(); it != shared->constEnd(); ++it)
-                if (first.isEmpty() || it.value().front() < shared->value(first).front())
+                if (first < 0 || it.value().front() < shared->value(first).front())
                     first = it.key();
             report_.warnings << QStringLiteral("%1 reference(s) name more than one %2 record (the first: @%3@, %4 times); every one "
                                                "was kept, and a link to such a reference was made only where one of them points back.")
                                     .arg(shared->size())
                                     .arg(shared == &sharedIndiRefs ? QStringLiteral("INDI") : QStringLiteral("FAM"))
-                                    .arg(first)
+                                    .arg(refText(first))
                                     .arg(shared->value(first).size());
         }
     nameUnique();
@@ -661,7 +698,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     // searched once per child.
     const size_t n = indis_.size();
     std::vector<std::vector<int>> partnerIn(n), childIn(n);
-    std::vector<std::vector<QString>> pedigree(n);
+    std::vector<std::vector<int>> pedigree(n); // numbers into pedigrees_
     QSet<quint64> isPartnerIn, isChildIn, isListedChild;
     auto pair = [](int family, int person) { return (quint64(quint32(family)) << 32) | quint32(person); };
     auto firstTime = [](QSet<quint64>& set, quint64 key) {
@@ -670,7 +707,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
         return set.size() != before;
     };
     // A person's pointer to a shared family reference: the one family that names the person.
-    auto familyOf = [&](const QString& ref, const QString& person, bool asChild) {
+    auto familyOf = [&](int ref, int person, bool asChild) {
         auto shared = sharedFamRefs.constFind(ref);
         if (shared == sharedFamRefs.constEnd())
             return resolveFam(ref);
@@ -679,7 +716,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             const Fam& f = fams_[static_cast<size_t>(fid)];
             const bool names = asChild ? std::find(f.childRefs.begin(), f.childRefs.end(), person) != f.childRefs.end()
                                        : f.husbRef == person || f.wifeRef == person;
-            if (names && !person.isEmpty()) {
+            if (names && person >= 0) {
                 if (found >= 0)
                     return -1;
                 found = fid;
@@ -696,7 +733,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                 pedigree[i].push_back(pedi);
             }
         }
-        for (const QString& ref : indis_[i].fams) {
+        for (const int ref : indis_[i].fams) {
             const int f = familyOf(ref, indis_[i].xref, false);
             if (f >= 0 && firstTime(isPartnerIn, pair(f, self)))
                 partnerIn[i].push_back(f);
@@ -704,7 +741,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     }
     // A family's pointer to a shared person reference: the one person that points back. When
     // several do, none of them is taken into the family.
-    auto personOf = [&](const QString& ref, int fid, bool asChild) {
+    auto personOf = [&](int ref, int fid, bool asChild) {
         auto shared = sharedIndiRefs.constFind(ref);
         if (shared == sharedIndiRefs.constEnd())
             return resolveIndi(ref);
@@ -732,19 +769,19 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     for (size_t fi = 0; fi < fams_.size(); ++fi) {
         Fam& f = fams_[fi];
         const int fid = static_cast<int>(fi);
-        f.husb = f.husbRef.isEmpty() ? -1 : personOf(f.husbRef, fid, false);
-        f.wife = f.wifeRef.isEmpty() ? -1 : personOf(f.wifeRef, fid, false);
+        f.husb = f.husbRef < 0 ? -1 : personOf(f.husbRef, fid, false);
+        f.wife = f.wifeRef < 0 ? -1 : personOf(f.wifeRef, fid, false);
         for (int p : {f.husb, f.wife})
             if (p >= 0 && firstTime(isPartnerIn, pair(fid, p)))
                 partnerIn[static_cast<size_t>(p)].push_back(fid);
-        for (const QString& ref : f.childRefs) {
+        for (const int ref : f.childRefs) {
             const int c = personOf(ref, fid, true);
             if (c < 0 || !firstTime(isListedChild, pair(fid, c)))
                 continue;
             f.children.push_back(c);
             if (firstTime(isChildIn, pair(fid, c))) {
                 childIn[static_cast<size_t>(c)].push_back(fid);
-                pedigree[static_cast<size_t>(c)].push_back(QString());
+                pedigree[static_cast<size_t>(c)].push_back(0);
             }
         }
     }
@@ -759,7 +796,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     auto pedigreeIn = [&](int person, int fid) {
         const auto& in = childIn[static_cast<size_t>(person)];
         const auto at = std::find(in.begin(), in.end(), fid);
-        return at == in.end() ? QString() : pedigree[static_cast<size_t>(person)][static_cast<size_t>(at - in.begin())];
+        return at == in.end() ? QString() : pedigrees_[static_cast<size_t>(pedigree[static_cast<size_t>(person)][static_cast<size_t>(at - in.begin())])];
     };
 
     // Every relation that gets a slot is stored in the records of both persons, or of
@@ -769,7 +806,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     std::vector<int> birthFamily(n, -1);
     for (size_t i = 0; i < n; ++i)
         for (size_t k = 0; k < childIn[i].size(); ++k)
-            if (isBirthPedigree(pedigree[i][k])) {
+            if (isBirthPedigree(pedigrees_[static_cast<size_t>(pedigree[i][k])])) {
                 birthFamily[i] = childIn[i][k];
                 break;
             }
@@ -945,14 +982,15 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             if (fid == born)
                 continue;
             const Fam& f = fams_[static_cast<size_t>(fid)];
-            if (f.husb < 0 && f.wife < 0 && isBirthPedigree(pedigree[i][k]))
+            const QString& pedi = pedigrees_[static_cast<size_t>(pedigree[i][k])];
+            if (f.husb < 0 && f.wife < 0 && isBirthPedigree(pedi))
                 continue; // a group of brothers and sisters without recorded parents
             QStringList parents;
             for (int q : {f.husb, f.wife})
                 if (q >= 0)
                     parents << nameOf(q);
             add(row, p, kept::OtherParents,
-                pedigreeLabel(pedigree[i][k]) + QStringLiteral(": ")
+                pedigreeLabel(pedi) + QStringLiteral(": ")
                     + (parents.isEmpty() ? QStringLiteral("a family without parents") : parents.join(QStringLiteral(" and "))));
         }
         // Brothers and sisters: the slots take those both sides have room for. The rest of a
