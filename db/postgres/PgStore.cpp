@@ -465,6 +465,9 @@ void PgStore::finishBulkLoad()
         run(sql.toUtf8());
     run("COMMIT");
     pendingCreate_ = false;
+    // Without statistics the planner reads a fresh family whole for a find or a chart
+    // (seconds at 100,000 people) until autovacuum comes round to it.
+    run(QStringLiteral("ANALYZE %1").arg(table_).toUtf8());
 }
 
 void PgStore::buildIndexes() { buildIndexes({}); }
