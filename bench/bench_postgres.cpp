@@ -102,6 +102,18 @@ void BM_MemberList(benchmark::State& state, const Family* f)
     }
 }
 
+// The member list's way: slices of 2,048 names after a bookmark, until the family ends.
+void BM_MemberListSlices(benchmark::State& state, const Family* f)
+{
+    OpenFamily o(f->location);
+    for (auto _ : state) {
+        qint64 after = 0, names = 0;
+        while (o.rs->NamesAfter(after, 2048, [&](qint64 bookmark, QStringView) { after = bookmark; ++names; }) > 0) {
+        }
+        benchmark::DoNotOptimize(names);
+    }
+}
+
 void registerAt(const Family* f)
 {
     const std::string n = "/" + f->store.toStdString() + "/" + std::to_string(f->n);
@@ -110,6 +122,7 @@ void registerAt(const Family* f)
     benchmark::RegisterBenchmark(("Chart" + n).c_str(), BM_Chart, f)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("Delete" + n).c_str(), BM_Delete, f)->Unit(benchmark::kMillisecond)->Iterations(100);
     benchmark::RegisterBenchmark(("MemberList" + n).c_str(), BM_MemberList, f)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("MemberListSlices" + n).c_str(), BM_MemberListSlices, f)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

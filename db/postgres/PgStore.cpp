@@ -192,6 +192,7 @@ void PgStore::prepare()
                 .arg(key, table_, schema_, QLatin1String(schema::FoldFunction))
                 .toUtf8();
     count_ = QStringLiteral("SELECT count(*) FROM %1").arg(table_).toUtf8();
+    namesAfter_ = QStringLiteral("SELECT %1, \"Name\" FROM %2 WHERE %1 > $1 ORDER BY %1 LIMIT $2").arg(key, table_).toUtf8();
     before_ = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < $1").arg(table_, key).toUtf8();
     for (int c : schema::referenceColumns())
         if (present_[static_cast<size_t>(c)])
@@ -312,6 +313,17 @@ void PgStore::forEachName(const std::function<void(QStringView)>& visit)
         const QString name = row.text(0);
         visit(QStringView(name));
     });
+}
+
+// One query a slice: the store's default would ask the server twice for every name.
+int PgStore::namesAfter(RecordId after, int limit, const std::function<void(RecordId, QStringView)>& visit)
+{
+    const PgResult r = run(namesAfter_, {number(after), number(limit)});
+    for (int i = 0; i < r.rows(); ++i) {
+        const QString name = r.text(i, 1);
+        visit(r.integer(i, 0), QStringView(name));
+    }
+    return r.rows();
 }
 
 RecordId PgStore::insertRecord(const QList<ColumnValue>& values)

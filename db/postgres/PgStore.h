@@ -44,6 +44,7 @@ public:
     bool readRecord(RecordId id, RecordValues& out) override;
     QList<RecordId> referencing(const QString& name) override;
     void forEachName(const std::function<void(QStringView)>& visit) override;
+    int namesAfter(RecordId after, int limit, const std::function<void(RecordId, QStringView)>& visit) override;
 
     RecordId insertRecord(const QList<ColumnValue>& values) override;
     void updateRecord(RecordId id, const QList<ColumnValue>& values) override;
@@ -81,5 +82,5 @@ private:
     bool copying_ = false;
     QByteArray copyBuffer_;
     ColumnSet present_{};
-    QByteArray selectRow_, first_, next_, find_, count_, before_, references_;
+    QByteArray selectRow_, first_, next_, find_, count_, before_, references_, namesAfter_;
 };
