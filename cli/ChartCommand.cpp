@@ -41,12 +41,8 @@ int runChart(const QStringList& args, Io& io)
 {
     const QString output = QStringLiteral("output"), force = QStringLiteral("force");
     const ParsedArgs a = parseArgs(args, {force}, {output}, ExtraSyntax{{{QLatin1Char('o'), output}}, {}});
-    if (a.help) {
-        io.out(self().help);
-        return Exit::Ok;
-    }
-    if (!a.error.isEmpty())
-        return usageError(io, self(), a.error);
+    if (const std::optional<int> early = helpOrUsageError(io, self(), a))
+        return *early;
     if (a.positional.size() != 2)
         return usageError(io, self(), QStringLiteral("it takes the family file and a name"));
     if (!a.values.contains(output))

@@ -53,12 +53,8 @@ int runCheck(const QStringList& args, Io& io)
 {
     const Command& self = *findCommand(QStringLiteral("check"));
     const ParsedArgs a = parseArgs(args, {QStringLiteral("repair"), QStringLiteral("json")}, {});
-    if (a.help) {
-        io.out(self.help);
-        return Exit::Ok;
-    }
-    if (!a.error.isEmpty())
-        return usageError(io, self, a.error);
+    if (const std::optional<int> early = helpOrUsageError(io, self, a))
+        return *early;
     if (a.positional.size() != 1)
         return usageError(io, self, QStringLiteral("it takes one family file"));
     const bool repair = a.flags.contains(QStringLiteral("repair"));

@@ -1,10 +1,12 @@
 #pragma once
 // A subcommand of lineary-cli: its name, a line for the overview, its help text, and
 // what it does. Each lives in a file of its own and is listed in CliCommands.cpp.
+#include "cli/CliArgs.h"
 #include "cli/CliIo.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -29,6 +31,10 @@ const Command* findCommand(const QString& name);
 
 // Reports a wrong command line for `command` and returns Exit::Usage.
 int usageError(Io& io, const Command& command, const QString& problem);
+
+// What every command answers before it looks at its arguments: its help when asked for, or
+// the usage when the command line does not parse. Empty when the command goes on.
+std::optional<int> helpOrUsageError(Io& io, const Command& command, const ParsedArgs& args);
 
 Command importCommand();
 Command exportCommand();

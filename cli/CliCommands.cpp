@@ -27,4 +27,15 @@ int usageError(Io& io, const Command& command, const QString& problem)
     return Exit::Usage;
 }
 
+std::optional<int> helpOrUsageError(Io& io, const Command& command, const ParsedArgs& args)
+{
+    if (args.help) {
+        io.out(command.help);
+        return Exit::Ok;
+    }
+    if (!args.error.isEmpty())
+        return usageError(io, command, args.error);
+    return std::nullopt;
+}
+
 } // namespace cli

@@ -12,12 +12,8 @@ int runCopy(const QStringList& args, Io& io)
 {
     const Command& self = commands()[7];
     const ParsedArgs a = parseArgs(args, {}, {});
-    if (a.help) {
-        io.out(self.help);
-        return Exit::Ok;
-    }
-    if (!a.error.isEmpty())
-        return usageError(io, self, a.error);
+    if (const std::optional<int> early = helpOrUsageError(io, self, a))
+        return *early;
     if (a.positional.size() != 2)
         return usageError(io, self, QStringLiteral("it takes the family to copy and the new family"));
     try {

@@ -13,12 +13,8 @@ int runExport(const QStringList& args, Io& io)
 {
     const Command& self = commands()[1];
     const ParsedArgs a = parseArgs(args, {QStringLiteral("force")}, {QStringLiteral("gedcom")});
-    if (a.help) {
-        io.out(self.help);
-        return Exit::Ok;
-    }
-    if (!a.error.isEmpty())
-        return usageError(io, self, a.error);
+    if (const std::optional<int> early = helpOrUsageError(io, self, a))
+        return *early;
     if (a.positional.size() != 2)
         return usageError(io, self, QStringLiteral("it takes the family file and the GEDCOM file"));
     const auto version = gedcom::parseVersion(a.values.value(QStringLiteral("gedcom"), QStringLiteral("5.5.1")));

@@ -11,12 +11,8 @@ int runImport(const QStringList& args, Io& io)
 {
     const Command& self = commands()[0];
     const ParsedArgs a = parseArgs(args, {QStringLiteral("force")}, {});
-    if (a.help) {
-        io.out(self.help);
-        return Exit::Ok;
-    }
-    if (!a.error.isEmpty())
-        return usageError(io, self, a.error);
+    if (const std::optional<int> early = helpOrUsageError(io, self, a))
+        return *early;
     if (a.positional.size() != 2)
         return usageError(io, self, QStringLiteral("it takes the GEDCOM file and the new family file"));
     try {

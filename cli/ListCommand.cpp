@@ -14,12 +14,8 @@ int runList(const QStringList& args, Io& io)
 {
     const Command& self = commands()[2];
     const ParsedArgs a = parseArgs(args, {}, {});
-    if (a.help) {
-        io.out(self.help);
-        return Exit::Ok;
-    }
-    if (!a.error.isEmpty())
-        return usageError(io, self, a.error);
+    if (const std::optional<int> early = helpOrUsageError(io, self, a))
+        return *early;
     if (a.positional.size() != 1)
         return usageError(io, self, QStringLiteral("it takes one family file"));
     try {

@@ -62,12 +62,8 @@ int runReport(const QStringList& args, Io& io)
                   force = QStringLiteral("force"), printFormula = QStringLiteral("print-formula");
     const ParsedArgs a = parseArgs(args, {all, force, printFormula}, {earlier, later, between, sort, output},
                                    ExtraSyntax{{{QLatin1Char('o'), output}}, {{between, 2}}});
-    if (a.help) {
-        io.out(self().help);
-        return Exit::Ok;
-    }
-    if (!a.error.isEmpty())
-        return usageError(io, self(), a.error);
+    if (const std::optional<int> early = helpOrUsageError(io, self(), a))
+        return *early;
     const bool onlyFormula = a.flags.contains(printFormula);
     if (a.positional.isEmpty() || a.positional.size() > 2 || (a.positional.size() < 2 && !onlyFormula))
         return usageError(io, self(), QStringLiteral("it takes the report (detailed or birthday) and the family file"));

@@ -18,12 +18,8 @@ int runShow(const QStringList& args, Io& io)
 {
     const Command& self = commands()[3];
     const ParsedArgs a = parseArgs(args, {QStringLiteral("json")}, {});
-    if (a.help) {
-        io.out(self.help);
-        return Exit::Ok;
-    }
-    if (!a.error.isEmpty())
-        return usageError(io, self, a.error);
+    if (const std::optional<int> early = helpOrUsageError(io, self, a))
+        return *early;
     if (a.positional.size() != 2)
         return usageError(io, self, QStringLiteral("it takes the family file and a name"));
     const bool json = a.flags.contains(QStringLiteral("json"));
