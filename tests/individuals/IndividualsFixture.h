@@ -29,20 +29,12 @@ struct MainWindowFixture {
     // A family of people known by name only, as many as a long list needs, in one commit.
     bool openNames(const QStringList& names)
     {
-        path = dir.file(QStringLiteral("family.mdb"));
-        {
-            auto db = Database::CreateDatabase(path);
-            auto rs = db->OpenRecordset(QStringLiteral("Individual"));
-            db->BeginTrans();
-            for (const QString& name : names) {
-                rs->AddNew();
-                rs->setField(QStringLiteral("Name"), name);
-                rs->Update();
-            }
-            db->CommitTrans();
-            rs->Close();
-            db->Close();
-        }
+        path = TestFamilyLocation(dir.path(), QStringLiteral("family.mdb"));
+        QList<FixtureRecord> records;
+        records.reserve(names.size());
+        for (const QString& name : names)
+            records << FixtureRecord{{QStringLiteral("Name"), name}};
+        WriteFamilyFile(path, records, true);
         return openWritten(!names.isEmpty());
     }
 

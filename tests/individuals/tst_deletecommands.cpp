@@ -4,6 +4,7 @@
 #include "individuals/Deletion.h"
 #include "individuals/frmListIndividual.h"
 #include "platform/MsgBox.h"
+#include "db/RecordStore.h"
 #include "db/sqlite/SqliteStore.h"
 #include "tests/robust/FaultVfs.h"
 
@@ -150,17 +151,22 @@ void tst_deletecommands::aFailedReferenceRemovalDeletesNothing()
     QVERIFY(f.open({}));
     f.st.closeFamily();
     WriteFamilyFile(f.path, leeFamily());
-    Database::setVfsName(faultvfs::name());
+    const bool onServer = TestsOnPostgres();
+    if (onServer)
+        RefuseChanges(f.path, n("OLD.\"Father\" IS DISTINCT FROM NEW.\"Father\""));
+    else
+        Database::setVfsName(faultvfs::name());
     QVERIFY(f.w->OpenDB(f.path));
     Database::setVfsName({});
     const auto noRefusals = qScopeGuard([&] {
-        if (f.st.dbFamily)
+        if (f.st.dbFamily && !onServer)
             faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), nullptr);
         faultvfs::reset();
     });
-    faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), [](int op, const faultvfs::ColumnValue& before, const faultvfs::ColumnValue& after) {
-        return op == SQLITE_UPDATE && before(schema::Father) != after(schema::Father);
-    });
+    if (!onServer)
+        faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), [](int op, const faultvfs::ColumnValue& before, const faultvfs::ColumnValue& after) {
+            return op == SQLITE_UPDATE && before(schema::Father) != after(schema::Father);
+        });
     show(f, n("Ann Lee"));
     EnableRecordControls(*f.w);
     QList<QList<QVariant>> before;
@@ -171,7 +177,10 @@ void tst_deletecommands::aFailedReferenceRemovalDeletesNothing()
     f.w->runCommand([&] { DeleteIndividual(*f.w, n("Ted Lee")); });
 
     QCOMPARE(msgbox_test::shown().size(), 2);
-    QCOMPARE(msgbox_test::shown().last().prompt, n("Database or disk is full."));
+    // The server's texts name the server they come from.
+    const QString refusal = onServer ? n("Database or disk is full. (server: %1)").arg(recordstore::shown(f.path))
+                                     : n("Database or disk is full.");
+    QCOMPARE(msgbox_test::shown().last().prompt, refusal);
     QList<QList<QVariant>> after;
     for (const QString& name : ReadNames(f.path))
         after << ReadRecord(f.path, name);
@@ -213,7 +222,7 @@ void tst_deletecommands::deleteAll()
     QFETCH(MsgResult, answer);
     MainWindowFixture f;
     QVERIFY(f.open(leeFamily()));
-    const QString other = f.dir.file(n("other.mdb"));
+    const QString other = TestFamilyLocation(f.dir.path(), n("other.mdb"));
     WriteFamilyFile(other, leeFamily());
     const QStringList before = ReadNames(f.path);
     msgbox_test::queueAnswer(answer);

@@ -6,6 +6,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/Help.h"
 #include "platform/MsgBox.h"
+#include "db/RecordStore.h"
 #include "db/sqlite/SqliteStore.h"
 #include "tests/robust/FaultVfs.h"
 
@@ -153,7 +154,7 @@ void tst_editinplace::noCurrentRecordStoresNothing()
         QTest::keyClick(box(*f.w, n(name)), Qt::Key_Tab);
     }
     QCOMPARE(ReadRecord(f.path, n("John Smith")), [&] {
-        const QString other = f.dir.file(n("same.mdb"));
+        const QString other = TestFamilyLocation(f.dir.path(), n("same.mdb"));
         WriteFamilyFile(other, {john()});
         return ReadRecord(other, n("John Smith"));
     }());
@@ -170,17 +171,22 @@ void tst_editinplace::refusedWriteShowsTheStoresText()
     QVERIFY(f.open({}));
     f.st.closeFamily();
     WriteFamilyFile(f.path, {john()});
-    Database::setVfsName(faultvfs::name());
+    const bool onServer = TestsOnPostgres();
+    if (onServer)
+        RefuseChanges(f.path, n("true"));
+    else
+        Database::setVfsName(faultvfs::name());
     QVERIFY(f.w->OpenDB(f.path));
     Database::setVfsName({});
     const auto noRefusals = qScopeGuard([&] {
-        if (f.st.dbFamily)
+        if (f.st.dbFamily && !onServer)
             faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), nullptr);
         faultvfs::reset();
     });
-    faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), [](int op, const faultvfs::ColumnValue&, const faultvfs::ColumnValue&) {
-        return op == SQLITE_UPDATE;
-    });
+    if (!onServer)
+        faultvfs::refuseChange(sqliteHandle(*f.st.dbFamily), [](int op, const faultvfs::ColumnValue&, const faultvfs::ColumnValue&) {
+            return op == SQLITE_UPDATE;
+        });
     ClearRecordView(*f.w);
     ShowRecord(*f.w);
     EnableRecordControls(*f.w);
@@ -189,7 +195,10 @@ void tst_editinplace::refusedWriteShowsTheStoresText()
     QTest::keyClick(f.w->tBornPlace, Qt::Key_Tab);
 
     QCOMPARE(msgbox_test::shown().size(), 1);
-    QCOMPARE(msgbox_test::shown().first().prompt, n("Database or disk is full."));
+    // The server's texts name the server they come from.
+    const QString refusal = onServer ? n("Database or disk is full. (server: %1)").arg(recordstore::shown(f.path))
+                                     : n("Database or disk is full.");
+    QCOMPARE(msgbox_test::shown().first().prompt, refusal);
     QCOMPARE(msgbox_test::shown().first().icon, MsgIcon::None);
     QCOMPARE(f.stored(n("John Smith"), n("BornPlace")), QVariant(n("Leeds")));
     QCOMPARE(f.w->rs().field(schema::BornPlace), QVariant(n("Leeds")));

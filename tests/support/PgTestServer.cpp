@@ -230,3 +230,16 @@ void RefuseNewRecordOnce(const QString& uri, const QString& name)
                .arg(s));
     c.exec(QStringLiteral("CREATE OR REPLACE TRIGGER refuse BEFORE INSERT ON %1.\"Individual\" FOR EACH ROW EXECUTE FUNCTION %1.refuse()").arg(s));
 }
+
+void RefuseChanges(const QString& uri, const QString& when)
+{
+    auto store = PgStore::open(uri, recordstore::Access::ReadWrite);
+    PgConnection& c = store->connection();
+    const QString s = store->schemaName();
+    c.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1.refuse_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                          "RAISE EXCEPTION 'Database or disk is full.'; END $$")
+               .arg(s));
+    c.exec(QStringLiteral("CREATE OR REPLACE TRIGGER refuse_change BEFORE UPDATE ON %1.\"Individual\" FOR EACH ROW WHEN (%2) "
+                          "EXECUTE FUNCTION %1.refuse_change()")
+               .arg(s, when));
+}

@@ -48,6 +48,10 @@ bool TestsOnPostgres();
 // Makes the server refuse, once, a new record named `name` in the family at `uri`: the
 // insert fails as a full disk would fail it in a family file.
 void RefuseNewRecordOnce(const QString& uri, const QString& name);
+// Makes the server refuse every change of a stored record for which the SQL condition
+// `when` over OLD and NEW holds (for as long as the family lives), with the text a full disk
+// gives in a family file.
+void RefuseChanges(const QString& uri, const QString& when);
 // The exit code of a test run on PostgreSQL that found no server to run on.
 inline constexpr int kSkipExitCode = 77;
 // Where a test keeps the family named `name`: a file in `dir`, or the family of that name
