@@ -78,6 +78,8 @@ FieldEdit EditOwnField(Store s, int column, const QString& text)
         s.rs.CancelUpdate();
         throw;
     }
+    if (!s.db.inTransaction())
+        noteCommandStored();
     return FieldEdit::Stored;
 }
 

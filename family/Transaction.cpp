@@ -3,7 +3,19 @@
 #include "db/Database.h"
 #include "db/Recordset.h"
 
+#include <atomic>
+
 namespace familyops {
+
+namespace {
+std::atomic<long> g_stored{0};
+std::atomic<long> g_retried{0};
+} // namespace
+
+long CommandsStored() { return g_stored.load(); }
+long CommandsRetried() { return g_retried.load(); }
+void noteCommandStored() { ++g_stored; }
+void noteRetry() { ++g_retried; }
 
 Transaction::Transaction(Store store) : store_(store),
                                         owner_(!store.db.inTransaction())
@@ -31,8 +43,10 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    if (owner_ && !done_)
+    if (owner_ && !done_) {
         store_.db.CommitTrans();
+        noteCommandStored();
+    }
     done_ = true;
 }
 

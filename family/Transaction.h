@@ -32,6 +32,15 @@ private:
     QVariant start_;
 };
 
+// Commands this process has stored (commits of an owning Transaction, and the edits of
+// one field that are a commit of their own), and runs of a command started again after
+// a conflict: how often two programs on one shared family met, for the tests and the
+// curious.
+long CommandsStored();
+long CommandsRetried();
+void noteCommandStored();
+void noteRetry();
+
 // How often a command runs before a conflict with another program's command is the
 // user's to see.
 inline constexpr int kCommandAttempts = 5;
@@ -50,6 +59,7 @@ auto RetryOnConflict(Store s, Command&& command)
         } catch (const DbError& e) {
             if (e.number() != DbError::Conflict || attempt >= kCommandAttempts || s.db.inTransaction())
                 throw;
+            noteRetry();
         }
     }
 }

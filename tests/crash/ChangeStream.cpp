@@ -1,8 +1,10 @@
 #include "tests/crash/ChangeStream.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/DateTest.h"
 #include "db/NameLookups.h"
+#include "db/RecordStore.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
 #include "family/Children.h"
@@ -296,5 +298,26 @@ QStringList DumpFamily(const QString& path)
         }
     }
     sqlite3_close(h);
+    return rows;
+}
+
+QStringList DumpSharedFamily(const QString& uri)
+{
+    QList<int> all;
+    for (int i = 0; i < schema::ColumnCount; ++i)
+        all << i;
+    QStringList rows;
+    try {
+        auto store = recordstore::open(uri, recordstore::Access::Read);
+        store->scan(all, [&](const StoredRow& row) {
+            QStringList cells;
+            for (int i = 0; i < schema::ColumnCount; ++i)
+                cells << (row.isNull(i) ? QStringLiteral("<null>")
+                                        : row.text(i).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+            rows << cells.join(QLatin1Char('|'));
+        });
+    } catch (const DbError& e) {
+        rows << QStringLiteral("<unreadable: %1>").arg(e.text());
+    }
     return rows;
 }

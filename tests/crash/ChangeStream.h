@@ -18,3 +18,7 @@ void RunChangeStream(Database& db, Recordset& rs, std::uint32_t seed, const std:
 // Every record with every column as stored, in store order, read by a connection of its
 // own: two files hold the same family exactly when their dumps are equal.
 QStringList DumpFamily(const QString& path);
+// The same for a family on a server, without the server's record keys: a copy numbers its
+// records afresh in the same order, so two families match when their records do, in order.
+// One record a line: backslashes and line breaks inside a value are escaped.
+QStringList DumpSharedFamily(const QString& uri);

@@ -1,0 +1,350 @@
+// The crash test on a shared family: the child of tst_crash changes a family on the test's
+// own PostgreSQL server and is killed (SIGKILL) at random moments; then the server itself
+// is killed at random moments under the child's commands.
+//
+// After each kill the family must be what a replay of the same changes on a copy of the
+// starting family gives after the commits the child reported, or after one more (the
+// commit under way may have reached the server): record for record, so no command is
+// there in part. (The family check is no judge here: the stream's own commands leave a
+// known person listed as a spouse on one side only.) A child whose server went away must
+// say so, naming the server, and neither hang nor crash; its next command once the server
+// is back must work on the family it has open. LINEARY_CRASH_KILLS sets the number of
+// program kills (40); a quarter as many kills of the server follow.
+#include "db/DbError.h"
+#include "db/FamilyCopy.h"
+#include "db/RecordStore.h"
+#include "db/postgres/PgStore.h"
+#include "db/postgres/PgUri.h"
+#include "tests/crash/ChangeStream.h"
+#include "tests/support/PgTestServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+#include <libpq-fe.h>
+#include <thread>
+
+namespace {
+
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0")); // the replay must decide alike
+    return env;
+}
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no dump>")};
+    const QString all = QString::fromUtf8(f.readAll());
+    return all.isEmpty() ? QStringList() : all.split(QLatin1Char('\n'));
+}
+
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray s = stat.readAll();
+    const qsizetype close = s.lastIndexOf(')');
+    return close < 0 || s.mid(close + 2, 1) == "Z";
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> out;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        bool number = false;
+        const qint64 p = e.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(p));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const QList<QByteArray> after = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after[1].toLongLong() == pid)
+            out << p;
+    }
+    return out;
+}
+
+// The whole server at once: the postmaster is stopped first so that it starts no new
+// process, then every one of its processes and itself are killed.
+void killWholeServer(PgTestServer& server)
+{
+    const qint64 postmaster = server.serverPid();
+    ::kill(static_cast<pid_t>(postmaster), SIGSTOP);
+    const QList<qint64> children = childrenOf(postmaster);
+    for (qint64 p : children)
+        ::kill(static_cast<pid_t>(p), SIGKILL);
+    server.kill(); // SIGKILL to the stopped postmaster, and waits for it
+    for (int i = 0; i < 600; ++i) {
+        bool all = true;
+        for (qint64 p : children)
+            all = all && processGone(p);
+        if (all)
+            break;
+        QThread::msleep(10);
+    }
+}
+
+// The child's own server process: the postmaster then ends every other one and recovers.
+bool killChildBackend(PgTestServer& server)
+{
+    PGconn* c = PQconnectdb(server.conninfo().toUtf8().constData());
+    PGresult* r = PQexec(c, "SELECT pid FROM pg_stat_activity WHERE application_name = 'lineary'");
+    bool any = false;
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+        any = ::kill(static_cast<pid_t>(QByteArray(PQgetvalue(r, i, 0)).toLongLong()), SIGKILL) == 0 || any;
+    PQclear(r);
+    PQfinish(c);
+    return any;
+}
+
+bool serverAnswers(const PgTestServer& server)
+{
+    const QByteArray info = server.conninfo().toUtf8();
+    for (int i = 0; i < 1200; ++i) {
+        // A ping answers OK only once recovery is over and connections are taken.
+        if (PQping(info.constData()) == PQPING_OK)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_servercrash : public QObject {
+    Q_OBJECT
+    PgTestServer* server_ = nullptr;
+    QTemporaryDir dir_;
+    QRandomGenerator rng_{QRandomGenerator::global()->generate()};
+
+    QString family() const { return server_->uri(QStringLiteral("crashed")); }
+    QString start() const { return server_->uri(QStringLiteral("crash_start")); }
+    static int kills()
+    {
+        const int asked = qEnvironmentVariableIntValue("LINEARY_CRASH_KILLS");
+        return asked > 0 ? asked : 40;
+    }
+
+    // The family as it stands is copied aside: the replay starts from it.
+    bool keepStart()
+    {
+        try {
+            PgStore::drop(start());
+            CopyFamily(family(), start());
+            return true;
+        } catch (const DbError& e) {
+            qWarning("%s", qPrintable(e.text()));
+            return false;
+        }
+    }
+
+    // The family after `k` and after `k` + 1 of the commits of `seed` made on the copy.
+    QString replay(quint32 seed, long k, QStringList& before, QStringList& after)
+    {
+        const QString outK = dir_.filePath(QStringLiteral("k.dump")), outK1 = dir_.filePath(QStringLiteral("k1.dump"));
+        QFile::remove(outK);
+        QFile::remove(outK1);
+        QProcess child;
+        child.setProcessEnvironment(childEnvironment());
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(CRASH_CHILD), {QStringLiteral("replay"), start(), QString::number(seed), QString::number(k), outK, outK1});
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return QStringLiteral("the replay failed: %1").arg(QString::fromUtf8(child.readAllStandardOutput()));
+        before = readLines(outK);
+        after = readLines(outK1);
+        return {};
+    }
+
+    // The family on the server is whole: it holds the commits reported and perhaps the one
+    // under way, and nothing else.
+    QString checkWhole(quint32 seed, long reported, bool& inFlightThere)
+    {
+        const QStringList now = DumpSharedFamily(family());
+        QStringList before, after;
+        const QString failed = replay(seed, reported, before, after);
+        if (!failed.isEmpty())
+            return failed;
+        inFlightThere = now == after;
+        if (now != before && now != after) {
+            QStringList extra, missing;
+            for (const QString& r : now)
+                if (!before.contains(r) && !after.contains(r))
+                    extra << r.left(200);
+            for (const QString& r : before)
+                if (!now.contains(r) && after.contains(r))
+                    missing << r.left(200);
+            return QStringLiteral("after %1 reported commits the family holds neither the family after them nor after the "
+                                  "next one.\nrecords of neither: %2\nreported but lost: %3")
+                .arg(reported)
+                .arg(extra.join(QLatin1Char('\n')), missing.join(QLatin1Char('\n')));
+        }
+        return {};
+    }
+
+    // Starts the child on the family and waits for its "ready".
+    QString startChild(QProcess& child, quint32 seed, QByteArray& out)
+    {
+        child.setProcessEnvironment(childEnvironment());
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(CRASH_CHILD), {QStringLiteral("run"), family(), QString::number(seed)});
+        if (!child.waitForStarted(10000))
+            return QStringLiteral("the child did not start");
+        while (!out.contains("ready\n")) {
+            if (!child.waitForReadyRead(30000))
+                return QStringLiteral("the child never got the family open: %1").arg(QString::fromUtf8(out));
+            out += child.readAllStandardOutput();
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server_ = PgTestServer::instance();
+        if (!server_)
+            QSKIP(qPrintable(QStringLiteral("no PostgreSQL test server: ") + PgTestServer::unavailableReason()));
+        QVERIFY(dir_.isValid());
+        WriteFamilyFile(family(), {});
+    }
+
+    void killedChildLeavesWholeCommands()
+    {
+        long commits = 0;
+        int inFlight = 0, none = 0;
+        long most = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kills(); ++i) {
+            const quint32 seed = rng_.generate();
+            // From right after the open to some tens of commits later.
+            const int delayUs = static_cast<int>(rng_.bounded(250000));
+            const QString where = QStringLiteral("kill %1, seed %2, after %3 us").arg(i).arg(seed).arg(delayUs);
+            QVERIFY2(keepStart(), qPrintable(where));
+
+            QProcess child;
+            QByteArray out;
+            const QString problem = startChild(child, seed, out);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral(" (") + where + QLatin1Char(')')));
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+            child.waitForFinished(60000);
+            out += child.readAllStandardOutput();
+            QVERIFY2(child.exitStatus() == QProcess::CrashExit && !out.contains("\ne "),
+                     qPrintable(QStringLiteral("the child stopped by itself: %1 (%2)").arg(QString::fromUtf8(out), where)));
+            const long reported = out.count("c\n");
+
+            bool inFlightThere = false;
+            const QString broken = checkWhole(seed, reported, inFlightThere);
+            QVERIFY2(broken.isEmpty(), qPrintable(broken + QStringLiteral(" (") + where + QLatin1Char(')')));
+            commits += reported + (inFlightThere ? 1 : 0);
+            inFlight += inFlightThere;
+            none += reported == 0;
+            most = std::max(most, reported);
+        }
+        qInfo("%d kills of the program in %.1f s: %ld commits kept; %d had the command under way already stored, %d came "
+              "before the first commit; at most %ld commits in one run; %d records at the end",
+              kills(), clock.elapsed() / 1000.0, commits, inFlight, none, most, int(DumpSharedFamily(family()).size()));
+    }
+
+    void killedServerLeavesWholeCommands()
+    {
+        const int serverKills = std::max(4, kills() / 4);
+        // Recovery after each kill then replays only what came after this.
+        {
+            PGconn* c = PQconnectdb(server_->conninfo().toUtf8().constData());
+            PQclear(PQexec(c, "CHECKPOINT"));
+            PQfinish(c);
+        }
+        long commits = 0;
+        int whole = 0, inFlight = 0, reconnects = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < serverKills; ++i) {
+            const quint32 seed = rng_.generate();
+            const int delayUs = static_cast<int>(rng_.bounded(250000));
+            // Every other kill takes the whole server down and starts it again; the others
+            // kill only the child's own server process, after which the server recovers by itself.
+            const bool wholeServer = i % 2 == 0;
+            const QString where = QStringLiteral("server kill %1 (%2), seed %3, after %4 us")
+                                      .arg(i)
+                                      .arg(wholeServer ? QStringLiteral("whole server") : QStringLiteral("the child's process"))
+                                      .arg(seed)
+                                      .arg(delayUs);
+            QVERIFY2(keepStart(), qPrintable(where));
+
+            QProcess child;
+            QByteArray out;
+            const QString problem = startChild(child, seed, out);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral(" (") + where + QLatin1Char(')')));
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            if (wholeServer) {
+                killWholeServer(*server_);
+                // Recovery may take longer than a start waits for on a busy machine.
+                QVERIFY2(server_->start() || serverAnswers(*server_),
+                         qPrintable(QStringLiteral("the server did not start again (") + where + QLatin1Char(')')));
+            } else {
+                QVERIFY2(killChildBackend(*server_), qPrintable(QStringLiteral("no process of the child on the server (") + where + QLatin1Char(')')));
+            }
+            whole += wholeServer;
+
+            // The child learns of it at its next call to the server, and says so.
+            while (!out.contains("\ne ") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+                out += child.readAllStandardOutput();
+            out += child.readAllStandardOutput();
+            const qsizetype at = out.indexOf("\ne ");
+            QVERIFY2(at >= 0 && child.state() == QProcess::Running,
+                     qPrintable(QStringLiteral("the child did not report the lost server: %1 (%2)").arg(QString::fromUtf8(out), where)));
+            const QString message = QString::fromUtf8(out.mid(at + 3, out.indexOf('\n', at + 1) - at - 3));
+            QVERIFY2(message.contains(pguri::shown(family())), qPrintable(message + QStringLiteral(" (") + where + QLatin1Char(')')));
+            const long reported = out.count("c\n");
+
+            QVERIFY2(serverAnswers(*server_), qPrintable(QStringLiteral("the server did not come back (") + where + QLatin1Char(')')));
+            bool inFlightThere = false;
+            const QString broken = checkWhole(seed, reported, inFlightThere);
+            QVERIFY2(broken.isEmpty(), qPrintable(broken + QStringLiteral(" (") + where + QLatin1Char(')')));
+
+            // The server is back: the child's next command works on the family it has open.
+            child.write("go\n");
+            const bool ended = child.waitForFinished(60000);
+            out += child.readAllStandardOutput();
+            QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     qPrintable(QStringLiteral("the command after the restart failed: %1 (%2)").arg(QString::fromUtf8(out), where)));
+            QCOMPARE(out.count("c\n"), reported + 1);
+            QVERIFY2(!ReadRecord(family(), QStringLiteral("After restart %1").arg(seed)).isEmpty(), qPrintable(where));
+            ++reconnects;
+            commits += reported + (inFlightThere ? 1 : 0) + 1;
+            inFlight += inFlightThere;
+        }
+        qInfo("%d kills of the server (%d of the whole server, %d of the child's process) in %.1f s: %ld commits kept; %d "
+              "commands failed with the server's message, %d of them stored all the same (the commit had reached the "
+              "server); %d commands after the restart stored",
+              serverKills, whole, serverKills - whole, clock.elapsed() / 1000.0, commits, serverKills, inFlight, reconnects);
+    }
+
+    void cleanupTestCase()
+    {
+        if (!server_ || !serverAnswers(*server_))
+            return;
+        PgStore::drop(start());
+        PgStore::drop(family());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_servercrash)
+#include "tst_servercrash.moc"
