@@ -68,10 +68,12 @@ test-asan:
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DASAN=ON $(CMAKE_ARGS)"
 
-# The crash test alone with more kills: make test-crash KILLS=1000
+# The crash tests alone with more kills, and the two programs on one shared family with
+# more commands each: make test-crash KILLS=1000 COMMANDS=5000
 KILLS ?= 1000
+COMMANDS ?= 2000
 test-crash: build
-	cd $(BUILD) && LINEARY_CRASH_KILLS=$(KILLS) ctest --output-on-failure -V -R '^crash\.'
+	cd $(BUILD) && LINEARY_CRASH_KILLS=$(KILLS) LINEARY_SHARE_COMMANDS=$(COMMANDS) ctest --output-on-failure -V -R '^crash\.'
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang 14); the summary is in $(FUZZ_BUILD)/fuzz-summary.txt.
 $(FUZZ_BUILD)/CMakeCache.txt:
