@@ -11,6 +11,7 @@
 #include "gedcom/LinkSlots.h"
 #include "gedcom/LoneFamily.h"
 #include "gedcom/PlaceholderName.h"
+#include "gedcom/XrefTable.h"
 #include "platform/core/SameFile.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,23 +64,44 @@ struct FamilyLine {
     bool whenAlone = false; // only for a partner without a spouse slot to hold the dates
 };
 
-// Cross-references are numbers into the mapping's table of them (-1: none), so that a
-// pointer costs a word, not a string of its own in every record that holds it.
-struct Indi {
+// What a person's record needs of the person alone; it grows with the text of the file, and
+// linking and naming the family need none of it.
+struct Details {
+    QString bornPlace, deadPlace;
+    std::vector<std::pair<QString, bool>> notes; // text, or a record xref when the bool is set
+    std::vector<Line> lines;
+};
+
+// One INDI record as it is mapped, before what is kept of it is stored. Cross-references
+// are numbers into the mapping's table of them (-1: none), so that a pointer costs a word,
+// not a string of its own in every record that holds it.
+struct PersonRecord {
     int xref = -1;
     QString rawName;
     QString sex;
     QDate birth, death;
-    QString bornPlace, deadPlace;
     std::optional<int> birthYear;
-    std::vector<std::pair<QString, bool>> notes; // text, or a record xref when the bool is set
-    std::vector<Line> lines;
+    Details details;
     std::vector<std::pair<int, int>> famc; // xref, pedigree (a number into the table of pedigrees)
     std::vector<int> fams;
-    QString name;
     // The NAME value as the file writes it, where the export could not make it from the name.
     QString nameValue;
     QString keyName; // the name this program's export said the person had
+};
+
+// What is held of every person while the family is linked: a million of them must fit in
+// a few dozen bytes each. The families a person points to are in the mapping's flat
+// arrays, the rare strings in tables by person.
+struct Indi {
+    int xref = -1;
+    int sex = 0;                         // a number into the table of the values of SEX
+    qint32 birth = NoDay, death = NoDay; // Julian days: an exact day has a year of four digits at most
+    int birthYear = 0;
+    bool hasBirthYear = false;
+    QString name; // as the file has it until the names are made unique, then as stored
+    static constexpr qint32 NoDay = std::numeric_limits<qint32>::min();
+    static qint32 dayOf(const QDate& d) { return d.isValid() ? static_cast<qint32>(d.toJulianDay()) : NoDay; }
+    static QDate date(qint32 day) { return day == NoDay ? QDate() : QDate::fromJulianDay(day); }
 };
 
 struct Fam {
@@ -144,14 +167,39 @@ bool isMarriageEnd(const GedcomNode& n)
            && n.childValue(QLatin1StringView("TYPE")).trimmed().compare(QLatin1String("End of marriage"), Qt::CaseInsensitive) == 0;
 }
 
+// The few values a file uses for a field (pedigrees, sexes), each held once; 0 is none.
+class FewValues {
+public:
+    int id(const QString& v)
+    {
+        if (v.isEmpty())
+            return 0;
+        auto it = ids_.constFind(v);
+        if (it != ids_.constEnd())
+            return *it;
+        values_.push_back(v);
+        return *ids_.insert(v, static_cast<int>(values_.size() - 1));
+    }
+    const QString& at(int id) const { return values_[static_cast<size_t>(id)]; }
+
+private:
+    std::vector<QString> values_{QString()};
+    QHash<QString, int> ids_;
+};
+
 class Mapper {
 public:
-    explicit Mapper(ImportReport& report) : report_(report) {}
+    // What a person's record needs of the person alone (places, notes, remark lines) grows
+    // with the text of the file; linking and naming the family need none of it. It is held
+    // for the first people up to `detailBudget` bytes, and left out for everyone after: their
+    // details come from a second reading while the records are made.
+    Mapper(ImportReport& report, size_t detailBudget) : report_(report),
+                                                        detailBudget_(detailBudget) {}
 
     void record(const GedcomNode& r)
     {
         if (r.tag == QLatin1String("INDI"))
-            individual(r);
+            keep(individual(r));
         else if (r.tag == QLatin1String("FAM"))
             family(r);
         else if (r.tag == QLatin1String("NOTE") || r.tag == QLatin1String("SNOTE"))
@@ -161,108 +209,55 @@ public:
     }
 
     // Each person's record in turn, in the file's order, to `deliver` (with its index and
-    // the count). With `details`, every person's details were left out by dropLastDetails and
-    // `details` brings them back for the time the record is made.
-    void finish(const RowSink& deliver, const std::function<void(Indi&)>& details = {});
+    // the count). The details of each person beyond peopleWithDetails() come from `details`,
+    // for the time the record is made.
+    void finish(const RowSink& deliver, const std::function<void(Details&)>& details);
 
-    // What a person's record needs of the person alone (places, notes, remark lines) grows
-    // with the text of the file; linking and naming the family need none of it. It is held
-    // for the first people up to `budget` bytes, and left out for everyone after: their
-    // details come from a second reading while the records are made.
-    void holdOrDropLastDetails(size_t budget)
-    {
-        if (indis_.size() == detailsChecked_)
-            return; // the record was no person
-        detailsChecked_ = indis_.size();
-        Indi& p = indis_.back();
-        if (heldDetails_ == indis_.size() - 1) {
-            size_t bytes = size_t(p.bornPlace.size() + p.deadPlace.size()) * 2 + 64;
-            for (const auto& n : p.notes)
-                bytes += size_t(n.first.size()) * 2 + 48;
-            for (const Line& l : p.lines)
-                bytes += size_t(l.text.size() + l.noteRef.size()) * 2 + 64;
-            if (detailBytes_ + bytes <= budget) {
-                detailBytes_ += bytes;
-                ++heldDetails_;
-                return;
-            }
-        }
-        dropDetails(p);
-    }
     // How many people, from the first, still have their details.
-    size_t peopleWithDetails() const { return heldDetails_; }
+    size_t peopleWithDetails() const { return heldDetails_.size(); }
     size_t people() const { return indis_.size(); }
-    static void dropDetails(Indi& p)
-    {
-        p.bornPlace = QString();
-        p.deadPlace = QString();
-        p.notes = {};
-        p.lines = {};
-    }
-    // The details of the person of the INDI record `r`, mapped again, into `into`.
-    void detailsOf(const GedcomNode& r, Indi& into)
+    // The details of the person of the INDI record `r`, mapped again.
+    Details detailsOf(const GedcomNode& r)
     {
         interning_ = false; // its pointers are known from the first reading
-        individual(r);
-        Indi& p = indis_.back();
-        into.bornPlace = std::move(p.bornPlace);
-        into.deadPlace = std::move(p.deadPlace);
-        into.notes = std::move(p.notes);
-        into.lines = std::move(p.lines);
-        indis_.pop_back();
+        return std::move(individual(r).details);
     }
 
 private:
-    void individual(const GedcomNode& r);
+    PersonRecord individual(const GedcomNode& r);
+    void keep(PersonRecord&& r);
     void family(const GedcomNode& r);
-    void birthOrDeath(Indi& p, const std::vector<const GedcomNode*>& events, bool birth);
+    void birthOrDeath(PersonRecord& p, const std::vector<const GedcomNode*>& events, bool birth);
     void addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes);
     QString noteText(const QString& text, bool isRef);
     void nameUnique();
-    void keepNameValue(Indi& p, const QString& value);
+    void keepNameValue(PersonRecord& p, const QString& value);
     void reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf);
     int resolveIndi(int ref);
     int resolveFam(int ref);
     // The number of a cross-reference, the same for the same text.
-    int refId(const QString& ref)
-    {
-        if (ref.isEmpty() || !interning_)
-            return -1;
-        auto it = refIds_.constFind(ref);
-        if (it != refIds_.constEnd())
-            return *it;
-        const int id = static_cast<int>(refs_.size());
-        refs_.push_back(ref);
-        refIds_.insert(ref, id);
-        return id;
-    }
-    const QString& refText(int id) const
-    {
-        static const QString none;
-        return id < 0 ? none : refs_[static_cast<size_t>(id)];
-    }
-    int pedigreeId(const QString& pedi)
-    {
-        if (pedi.isEmpty())
-            return 0;
-        auto it = pedigreeIds_.constFind(pedi);
-        if (it != pedigreeIds_.constEnd())
-            return *it;
-        pedigrees_.push_back(pedi);
-        return *pedigreeIds_.insert(pedi, static_cast<int>(pedigrees_.size() - 1));
-    }
+    int refId(const QString& ref) { return ref.isEmpty() || !interning_ ? -1 : refs_.intern(ref); }
+    QString refText(int id) const { return refs_.text(id); }
 
     ImportReport& report_;
+    const size_t detailBudget_;
     std::vector<Indi> indis_;
+    // Each person's FAMC (xref, pedigree) and FAMS numbers, person after person: person
+    // i's at [start[i], start[i + 1]).
+    std::vector<std::pair<int, int>> famcRefs_;
+    std::vector<int> famsRefs_;
+    std::vector<unsigned> famcStart_{0}, famsStart_{0};
+    // The strings few people have, by person.
+    QHash<int, QString> nameValues_, keyNames_;
+    std::vector<Details> heldDetails_; // of the first people, up to detailBudget_
+    size_t detailBytes_ = 0;
+    bool holding_ = true;
     std::vector<Fam> fams_;
     QHash<QString, QString> noteRecords_;
     QSet<QString> usedNotes_;
-    QHash<QString, int> refIds_; // let go once every record is read
-    std::vector<QString> refs_;
+    XrefTable refs_; // finds a text's number only while the records are read
     bool interning_ = true;
-    // The few pedigree values a file uses; 0 is none.
-    std::vector<QString> pedigrees_{QString()};
-    QHash<QString, int> pedigreeIds_;
+    FewValues pedigrees_, sexes_;
     std::vector<int> indiByRef_, famByRef_; // by cross-reference number
     // Made on the first pointer that matches no record exactly; most files have none.
     QHash<QString, int> indiByFoldedRef_, famByFoldedRef_;
@@ -275,7 +270,7 @@ private:
             table.reserve(static_cast<qsizetype>(records.size()));
             for (size_t i = 0; i < records.size(); ++i)
                 if (records[i].xref >= 0)
-                    table.insert(refs_[static_cast<size_t>(records[i].xref)].toUpper(), static_cast<int>(i));
+                    table.insert(refText(records[i].xref).toUpper(), static_cast<int>(i));
         }
         return table;
     }
@@ -296,7 +291,6 @@ private:
     }
     int unresolved_ = 0;
     QString firstUnresolved_;
-    size_t detailsChecked_ = 0, heldDetails_ = 0, detailBytes_ = 0;
     QString nameBuffer_;
 };
 
@@ -308,9 +302,9 @@ void Mapper::addNotesAsLines(std::vector<Line>& lines, const QString& kind, cons
     }
 }
 
-void Mapper::individual(const GedcomNode& r)
+PersonRecord Mapper::individual(const GedcomNode& r)
 {
-    Indi p;
+    PersonRecord p;
     p.xref = refId(r.xref);
     bool named = false, sexed = false;
     std::vector<const GedcomNode*> births, deaths;
@@ -325,19 +319,19 @@ void Mapper::individual(const GedcomNode& r)
                 keepNameValue(p, value);
                 const QString nick = c.childValue(QLatin1StringView("NICK")).trimmed();
                 if (!nick.isEmpty() && !n.contains(nick))
-                    p.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Nickname: ") + nick, {}});
+                    p.details.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Nickname: ") + nick, {}});
             } else if (!n.isEmpty()) {
                 const QString type = c.childValue(QLatin1StringView("TYPE")).trimmed();
-                p.lines.push_back(Line{&kept::FurtherName,
-                                       QStringLiteral("Also known as") + (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type.toLower()))
-                                           + QStringLiteral(": ") + n,
-                                       {}});
+                p.details.lines.push_back(Line{&kept::FurtherName,
+                                               QStringLiteral("Also known as") + (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type.toLower()))
+                                                   + QStringLiteral(": ") + n,
+                                               {}});
             }
             for (const GedcomNode& nc : c.children) {
                 if (nc.tag == QLatin1String("NOTE") || nc.tag == QLatin1String("SNOTE"))
-                    addNotesAsLines(p.lines, kept::FurtherName, QStringLiteral("Name"), {nc.value});
+                    addNotesAsLines(p.details.lines, kept::FurtherName, QStringLiteral("Name"), {nc.value});
                 else if (nc.tag == QLatin1String("TRAN") || nc.tag == QLatin1String("ROMN") || nc.tag == QLatin1String("FONE"))
-                    p.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Name also written: ") + personName(nc), {}});
+                    p.details.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Name also written: ") + personName(nc), {}});
                 else if (nc.tag != QLatin1String("GIVN") && nc.tag != QLatin1String("SURN") && nc.tag != QLatin1String("NPFX")
                          && nc.tag != QLatin1String("SPFX") && nc.tag != QLatin1String("NSFX") && nc.tag != QLatin1String("NICK")
                          && nc.tag != QLatin1String("TYPE"))
@@ -357,13 +351,13 @@ void Mapper::individual(const GedcomNode& r)
             deaths.push_back(&c);
         } else if (t == QLatin1String("NOTE") || t == QLatin1String("SNOTE")) {
             const QString ref = noteRefOf(c.value);
-            p.notes.emplace_back(ref.isEmpty() ? c.value : ref, !ref.isEmpty());
+            p.details.notes.emplace_back(ref.isEmpty() ? c.value : ref, !ref.isEmpty());
             for (const GedcomNode& nc : c.children)
                 ++report_.notImported[nc.tag];
         } else if (t == QLatin1String("FAMC")) {
             const QString ref = c.pointer();
             if (!ref.isEmpty() && !isVoid(ref))
-                p.famc.emplace_back(refId(ref), pedigreeId(c.childValue(QLatin1StringView("PEDI"))));
+                p.famc.emplace_back(refId(ref), pedigrees_.id(c.childValue(QLatin1StringView("PEDI"))));
             for (const GedcomNode& nc : c.children)
                 if (nc.tag != QLatin1String("PEDI"))
                     ++report_.notImported[QStringLiteral("FAMC.") + nc.tag];
@@ -375,18 +369,18 @@ void Mapper::individual(const GedcomNode& r)
                 ++report_.notImported[QStringLiteral("FAMS.") + nc.tag];
         } else if (const QString label = individualEventLabel(t); !label.isEmpty()) {
             const EventText e = describeEvent(label, c, true, true, report_.notImported);
-            p.lines.push_back(Line{&kept::OtherEvent, e.label + QStringLiteral(": ") + (e.parts.isEmpty() ? QStringLiteral("yes") : e.parts), {}});
-            addNotesAsLines(p.lines, kept::OtherEvent, e.label, e.notes);
+            p.details.lines.push_back(Line{&kept::OtherEvent, e.label + QStringLiteral(": ") + (e.parts.isEmpty() ? QStringLiteral("yes") : e.parts), {}});
+            addNotesAsLines(p.details.lines, kept::OtherEvent, e.label, e.notes);
         } else {
             ++report_.notImported[t];
         }
     }
     birthOrDeath(p, births, true);
     birthOrDeath(p, deaths, false);
-    indis_.push_back(std::move(p));
+    return p;
 }
 
-void Mapper::birthOrDeath(Indi& p, const std::vector<const GedcomNode*>& events, bool birth)
+void Mapper::birthOrDeath(PersonRecord& p, const std::vector<const GedcomNode*>& events, bool birth)
 {
     if (events.empty())
         return;
@@ -404,7 +398,7 @@ void Mapper::birthOrDeath(Indi& p, const std::vector<const GedcomNode*>& events,
     QString place = primary->childValue(QLatin1StringView("PLAC")).trimmed();
     (birth ? p.birth : p.death) = day ? *day : QDate();
     if (!place.isEmpty())
-        (birth ? p.bornPlace : p.deadPlace) = place;
+        (birth ? p.details.bornPlace : p.details.deadPlace) = place;
 
     const GedcomNode* dateNode = primary->child(QLatin1StringView("DATE"));
     const QString shownDate = dateNode ? dateText(*dateNode) : QString();
@@ -415,20 +409,58 @@ void Mapper::birthOrDeath(Indi& p, const std::vector<const GedcomNode*>& events,
             p.birthYear = yearIn(dateNode->value);
     }
     if (dateNode && !shownDate.isEmpty() && (!day || shownDate != dateNode->value.trimmed()))
-        p.lines.push_back(Line{&kept::Date, label + QStringLiteral(" date: ") + shownDate, {}});
+        p.details.lines.push_back(Line{&kept::Date, label + QStringLiteral(" date: ") + shownDate, {}});
     const EventText rest = describeEvent(label, *primary, false, false, report_.notImported);
     if (!rest.parts.isEmpty() || rest.label != label)
-        p.lines.push_back(Line{&kept::EventDetail, rest.label + QStringLiteral(": ") + (rest.parts.isEmpty() ? QStringLiteral("yes") : rest.parts), {}});
+        p.details.lines.push_back(Line{&kept::EventDetail, rest.label + QStringLiteral(": ") + (rest.parts.isEmpty() ? QStringLiteral("yes") : rest.parts), {}});
     else if (!day && shownDate.isEmpty() && place.isEmpty())
-        p.lines.push_back(Line{&kept::EventDetail, label + QStringLiteral(": yes"), {}}); // known to have happened, no more
-    addNotesAsLines(p.lines, kept::EventDetail, label, rest.notes);
+        p.details.lines.push_back(Line{&kept::EventDetail, label + QStringLiteral(": yes"), {}}); // known to have happened, no more
+    addNotesAsLines(p.details.lines, kept::EventDetail, label, rest.notes);
 
     for (const GedcomNode* e : events) {
         if (e == primary)
             continue;
         const EventText t = describeEvent(label, *e, true, true, report_.notImported);
-        p.lines.push_back(Line{&kept::FurtherEvent, t.label + QStringLiteral(": ") + (t.parts.isEmpty() ? QStringLiteral("yes") : t.parts), {}});
-        addNotesAsLines(p.lines, kept::FurtherEvent, t.label, t.notes);
+        p.details.lines.push_back(Line{&kept::FurtherEvent, t.label + QStringLiteral(": ") + (t.parts.isEmpty() ? QStringLiteral("yes") : t.parts), {}});
+        addNotesAsLines(p.details.lines, kept::FurtherEvent, t.label, t.notes);
+    }
+}
+
+void Mapper::keep(PersonRecord&& r)
+{
+    const int self = static_cast<int>(indis_.size());
+    Indi p;
+    p.xref = r.xref;
+    p.sex = sexes_.id(r.sex);
+    p.birth = Indi::dayOf(r.birth);
+    p.death = Indi::dayOf(r.death);
+    p.hasBirthYear = r.birthYear.has_value();
+    p.birthYear = r.birthYear.value_or(0);
+    p.name = std::move(r.rawName);
+    indis_.push_back(std::move(p));
+    famcRefs_.insert(famcRefs_.end(), r.famc.begin(), r.famc.end());
+    famcStart_.push_back(static_cast<unsigned>(famcRefs_.size()));
+    famsRefs_.insert(famsRefs_.end(), r.fams.begin(), r.fams.end());
+    famsStart_.push_back(static_cast<unsigned>(famsRefs_.size()));
+    if (!r.nameValue.isEmpty())
+        nameValues_.insert(self, std::move(r.nameValue));
+    if (!r.keyName.isEmpty())
+        keyNames_.insert(self, std::move(r.keyName));
+    // Held while they fit, and only for an unbroken run from the first person: the second
+    // reading then begins with the first person not held.
+    if (!holding_)
+        return;
+    const Details& d = r.details;
+    size_t bytes = size_t(d.bornPlace.size() + d.deadPlace.size()) * 2 + 64;
+    for (const auto& n : d.notes)
+        bytes += size_t(n.first.size()) * 2 + 48;
+    for (const Line& l : d.lines)
+        bytes += size_t(l.text.size() + l.noteRef.size()) * 2 + 64;
+    if (detailBytes_ + bytes <= detailBudget_) {
+        detailBytes_ += bytes;
+        heldDetails_.push_back(std::move(r.details));
+    } else {
+        holding_ = false;
     }
 }
 
@@ -546,7 +578,8 @@ void Mapper::nameUnique()
 {
     QSet<QString> all, taken;
     all.reserve(static_cast<qsizetype>(indis_.size()));
-    auto base = [&](const Indi& p) { return p.rawName.isEmpty() ? placeholderName(refText(p.xref)) : p.rawName; };
+    // Until a person's turn below, the name is the one the file gives.
+    auto base = [&](const Indi& p) { return p.name.isEmpty() ? placeholderName(refText(p.xref)) : p.name; };
     // Each base name folded once: folding makes a new string.
     std::vector<QString> folded;
     folded.reserve(indis_.size());
@@ -562,15 +595,17 @@ void Mapper::nameUnique()
     QHash<QString, int> nextNumber;
     for (size_t i = 0; i < indis_.size(); ++i) {
         Indi& p = indis_[i];
+        const QString raw = p.name;
         const QString b = base(p);
+        const QString keyName = keyNames_.value(static_cast<int>(i));
         QString name = b;
         auto free = [&](const QString& n) { const QString f = n.toCaseFolded(); return !taken.contains(f) && !all.contains(f); };
-        if (!p.keyName.isEmpty() && p.keyName != b && isNameOrMarked(p.keyName, b) && free(p.keyName)) {
-            name = p.keyName; // as the family file that this file was written from had it
+        if (!keyName.isEmpty() && keyName != b && isNameOrMarked(keyName, b) && free(keyName)) {
+            name = keyName; // as the family file that this file was written from had it
         } else if (taken.contains(folded[i])) {
             name.clear();
-            if (p.birthYear && free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear))))
-                name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(*p.birthYear));
+            if (p.hasBirthYear && free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(p.birthYear))))
+                name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(p.birthYear));
             if (name.isEmpty()) {
                 auto at = nextNumber.find(folded[i]);
                 if (at == nextNumber.end())
@@ -584,16 +619,16 @@ void Mapper::nameUnique()
         }
         taken.insert(name == b ? folded[i] : name.toCaseFolded());
         p.name = name;
-        if (name != p.rawName) {
-            report_.renames.push_back(Rename{refText(p.xref), p.rawName, name});
+        if (name != raw) {
+            report_.renames.push_back(Rename{refText(p.xref), raw, name});
             // The export writes the name the file had, not the bracketed number.
-            if (!p.rawName.isEmpty() && p.nameValue.isEmpty())
-                typedNameValue(p.rawName, p.nameValue);
+            if (!raw.isEmpty() && !nameValues_.contains(static_cast<int>(i)))
+                typedNameValue(raw, nameValues_[static_cast<int>(i)]);
         }
     }
 }
 
-void Mapper::keepNameValue(Indi& p, const QString& value)
+void Mapper::keepNameValue(PersonRecord& p, const QString& value)
 {
     const QString folded = foldBlanks(value);
     typedNameValue(p.rawName, nameBuffer_);
@@ -649,10 +684,10 @@ void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf
                                 .arg(firstCycle.join(QStringLiteral(", ")));
 }
 
-void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& details)
+void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>& details)
 {
     // Every cross-reference is a number now; the texts are asked for by number only.
-    refIds_ = {};
+    refs_.stopInterning();
     indiByRef_.assign(refs_.size(), -1);
     famByRef_.assign(refs_.size(), -1);
     // A reference that two records claim is a fault of the file. Both records are kept, and
@@ -726,14 +761,16 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     };
     for (size_t i = 0; i < n; ++i) {
         const int self = static_cast<int>(i);
-        for (const auto& [ref, pedi] : indis_[i].famc) {
+        for (unsigned k = famcStart_[i]; k < famcStart_[i + 1]; ++k) {
+            const auto [ref, pedi] = famcRefs_[k];
             const int f = familyOf(ref, indis_[i].xref, true);
             if (f >= 0 && firstTime(isChildIn, pair(f, self))) {
                 childIn[i].push_back(f);
                 pedigree[i].push_back(pedi);
             }
         }
-        for (const int ref : indis_[i].fams) {
+        for (unsigned k = famsStart_[i]; k < famsStart_[i + 1]; ++k) {
+            const int ref = famsRefs_[k];
             const int f = familyOf(ref, indis_[i].xref, false);
             if (f >= 0 && firstTime(isPartnerIn, pair(f, self)))
                 partnerIn[i].push_back(f);
@@ -792,11 +829,11 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                 fams_[static_cast<size_t>(f)].children.push_back(static_cast<int>(i));
 
     auto nameOf = [&](int i) { return indis_[static_cast<size_t>(i)].name; };
-    auto add = [&](PersonRow&, Indi& p, const QString& kind, const QString& text) { p.lines.push_back(Line{&kind, text, {}}); };
+    auto add = [&](PersonRow&, Details& d, const QString& kind, const QString& text) { d.lines.push_back(Line{&kind, text, {}}); };
     auto pedigreeIn = [&](int person, int fid) {
         const auto& in = childIn[static_cast<size_t>(person)];
         const auto at = std::find(in.begin(), in.end(), fid);
-        return at == in.end() ? QString() : pedigrees_[static_cast<size_t>(pedigree[static_cast<size_t>(person)][static_cast<size_t>(at - in.begin())])];
+        return at == in.end() ? QString() : pedigrees_.at(pedigree[static_cast<size_t>(person)][static_cast<size_t>(at - in.begin())]);
     };
 
     // Every relation that gets a slot is stored in the records of both persons, or of
@@ -806,7 +843,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     std::vector<int> birthFamily(n, -1);
     for (size_t i = 0; i < n; ++i)
         for (size_t k = 0; k < childIn[i].size(); ++k)
-            if (isBirthPedigree(pedigrees_[static_cast<size_t>(pedigree[i][k])])) {
+            if (isBirthPedigree(pedigrees_.at(pedigree[i][k]))) {
                 birthFamily[i] = childIn[i][k];
                 break;
             }
@@ -939,17 +976,20 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
     QString firstOwnParent;
 
     for (size_t i = 0; i < n; ++i) {
-        Indi& p = indis_[i];
-        if (details)
-            details(p);
+        const Indi& p = indis_[i];
+        Details d;
+        if (i < heldDetails_.size())
+            d = std::move(heldDetails_[i]);
+        else
+            details(d);
         PersonRow row;
         const int self = static_cast<int>(i);
         row.name = p.name;
-        row.sex = p.sex;
-        row.birthDay.date = p.birth;
-        row.deathDay.date = p.death;
-        row.bornPlace = p.bornPlace;
-        row.deadPlace = p.deadPlace;
+        row.sex = sexes_.at(p.sex);
+        row.birthDay.date = Indi::date(p.birth);
+        row.deathDay.date = Indi::date(p.death);
+        row.bornPlace = d.bornPlace;
+        row.deadPlace = d.deadPlace;
 
         // Parents, brothers and sisters.
         const int born = birthFamily[i];
@@ -965,7 +1005,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                     row.father = nameOf(f.husb);
                     parentsOf[i][0] = f.husb;
                 } else {
-                    add(row, p, kept::ExtraChild, QStringLiteral("Father: ") + nameOf(f.husb));
+                    add(row, d, kept::ExtraChild, QStringLiteral("Father: ") + nameOf(f.husb));
                 }
             }
             if (f.wife >= 0 && f.wife != self) {
@@ -973,7 +1013,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                     row.mother = nameOf(f.wife);
                     parentsOf[i][1] = f.wife;
                 } else {
-                    add(row, p, kept::ExtraChild, QStringLiteral("Mother: ") + nameOf(f.wife));
+                    add(row, d, kept::ExtraChild, QStringLiteral("Mother: ") + nameOf(f.wife));
                 }
             }
         }
@@ -982,14 +1022,14 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             if (fid == born)
                 continue;
             const Fam& f = fams_[static_cast<size_t>(fid)];
-            const QString& pedi = pedigrees_[static_cast<size_t>(pedigree[i][k])];
+            const QString& pedi = pedigrees_.at(pedigree[i][k]);
             if (f.husb < 0 && f.wife < 0 && isBirthPedigree(pedi))
                 continue; // a group of brothers and sisters without recorded parents
             QStringList parents;
             for (int q : {f.husb, f.wife})
                 if (q >= 0)
                     parents << nameOf(q);
-            add(row, p, kept::OtherParents,
+            add(row, d, kept::OtherParents,
                 pedigreeLabel(pedi) + QStringLiteral(": ")
                     + (parents.isEmpty() ? QStringLiteral("a family without parents") : parents.join(QStringLiteral(" and "))));
         }
@@ -1012,11 +1052,11 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             if (f.husb < 0 && f.wife < 0 && groupHolder(fid) == self) {
                 for (int c : m)
                     if (c != self && siblingMark[static_cast<size_t>(c)] != self) {
-                        add(row, p, kept::ExtraSibling, QStringLiteral("Brother or sister: ") + nameOf(c));
+                        add(row, d, kept::ExtraSibling, QStringLiteral("Brother or sister: ") + nameOf(c));
                         siblingMark[static_cast<size_t>(c)] = self;
                     }
             } else {
-                add(row, p, kept::ExtraSibling, QStringLiteral("Further brothers and sisters: see ") + listedWith(fid));
+                add(row, d, kept::ExtraSibling, QStringLiteral("Further brothers and sisters: see ") + listedWith(fid));
             }
         }
 
@@ -1053,7 +1093,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                         when << formatDate(m.start);
                     if (m.end.isValid())
                         when << QStringLiteral("ended ") + formatDate(m.end);
-                    add(row, p, kept::Remarriage,
+                    add(row, d, kept::Remarriage,
                         QStringLiteral("Married again") + with() + QStringLiteral(": ")
                             + (when.isEmpty() ? QStringLiteral("yes") : when.join(QStringLiteral(", "))));
                 };
@@ -1072,7 +1112,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                             text += QStringLiteral(", married ") + formatDate(held.start);
                         if (held.end.isValid())
                             text += QStringLiteral(", ended ") + formatDate(held.end);
-                        add(row, p, kept::ExtraSpouse, text);
+                        add(row, d, kept::ExtraSpouse, text);
                     }
                     spouseIds.push_back(other);
                     if (fid != first)
@@ -1082,17 +1122,17 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             const bool spouseHoldsDates = other >= 0 && other != self;
             for (const FamilyLine& l : f.lines)
                 if (!(l.whenAlone && spouseHoldsDates))
-                    p.lines.push_back(Line{l.kind, l.label + with() + QStringLiteral(": ") + l.rest, l.noteRef});
+                    d.lines.push_back(Line{l.kind, l.label + with() + QStringLiteral(": ") + l.rest, l.noteRef});
             // A family of the person alone has no slot to stand in; the line keeps it, and the
             // export writes the family again from it.
             if (other < 0 && f.children.empty() && isPartner(fid, self))
-                add(row, p, kept::LoneFamily, loneFamilyLine());
+                add(row, d, kept::LoneFamily, loneFamilyLine());
             // The partners list every child born into the family; a child of another family
             // (adopted, foster) is told in the remarks, as the child's own remarks tell it.
             // Anyone else who claims the family points to where its children are.
             if (!isPartner(fid, self)) {
                 if (!f.children.empty())
-                    add(row, p, kept::ExtraChild, QStringLiteral("Further children: see ") + listedWith(fid));
+                    add(row, d, kept::ExtraChild, QStringLiteral("Further children: see ") + listedWith(fid));
                 continue;
             }
             for (int c : f.children) {
@@ -1100,7 +1140,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                     continue;
                 if (birthFamily[static_cast<size_t>(c)] != fid) {
                     if (!isPartner(birthFamily[static_cast<size_t>(c)], self))
-                        add(row, p, kept::OtherParents, pedigreeLabel(pedigreeIn(c, fid), true) + QStringLiteral(": ") + nameOf(c));
+                        add(row, d, kept::OtherParents, pedigreeLabel(pedigreeIn(c, fid), true) + QStringLiteral(": ") + nameOf(c));
                     continue;
                 }
                 if (childMark[static_cast<size_t>(c)] == self)
@@ -1109,23 +1149,23 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
                 if (childKept(self, c, fid)) {
                     row.children.push_back(nameOf(c));
                 } else {
-                    add(row, p, kept::ExtraChild, QStringLiteral("Child: ") + nameOf(c));
+                    add(row, d, kept::ExtraChild, QStringLiteral("Child: ") + nameOf(c));
                 }
             }
         }
         // Remarks: the person's notes, then every labelled line.
         QStringList remark;
-        for (const auto& [text, isRef] : p.notes)
+        for (const auto& [text, isRef] : d.notes)
             if (!(isRef && isVoid(text)))
                 remark << noteText(text, isRef);
         // A line the notes hold already is not added again: a file this program wrote has
         // the lines of the first import in its notes, and every cycle would add them anew.
         QSet<QStringView> noted;
-        if (!remark.isEmpty() && !p.lines.empty())
+        if (!remark.isEmpty() && !d.lines.empty())
             for (const QString& part : remark)
                 for (QStringView line : QStringView(part).split(QLatin1Char('\n')))
                     noted.insert(line);
-        for (const Line& l : p.lines) {
+        for (const Line& l : d.lines) {
             QString text = l.noteRef.isEmpty() ? l.text : l.text + noteText(l.noteRef, true);
             if (!noted.isEmpty() && noted.contains(QStringView(text)))
                 continue;
@@ -1133,8 +1173,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
             ++report_.keptInRemarks[*l.kind];
         }
         // Last, so that the remarks without it are what the export writes as the note.
-        if (!p.nameValue.isEmpty()) {
-            remark << FileNameLabel + p.nameValue;
+        if (const QString nameValue = nameValues_.value(self); !nameValue.isEmpty()) {
+            remark << FileNameLabel + nameValue;
             ++report_.keptInRemarks[kept::FileName];
         }
         // One non-empty part is the remark as it stands (join would copy it; an empty
@@ -1149,8 +1189,6 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Indi&)>& de
         report_.childLinks += static_cast<int>(row.children.size());
         report_.siblingLinks += static_cast<int>(row.siblings.size());
         deliver(row, i, n);
-        if (details)
-            dropDetails(p);
     }
     if (ownParents > 0)
         report_.warnings << QStringLiteral("%1 person(s) are their own father or mother in the file (the first: %2); that link was left out.")
@@ -1186,7 +1224,7 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
     ImportReport report;
     GedcomReader reader([&input](QString& piece) { return input.next(piece); });
     GedcomNode record;
-    Mapper mapper(report);
+    Mapper mapper(report, detailBudget);
     if (!reader.readRecord(record) || record.tag != QLatin1String("HEAD"))
         throw GedcomError(QStringLiteral("This is no GEDCOM file: it does not begin with a HEAD record."));
     report.version = reader.version();
@@ -1198,7 +1236,6 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
             break;
         }
         mapper.record(record);
-        mapper.holdOrDropLastDetails(detailBudget);
         if (++count % 2000 == 0 && progress
             && !progress(input.percentDone(reader.percentDone()) * 6 / 10, QStringLiteral("Reading the GEDCOM file")))
             throw GedcomError::cancel();
@@ -1227,15 +1264,13 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
         input.rewind();
     GedcomReader secondReading([&input](QString& piece) { return input.next(piece); });
     ImportReport counted; // the first reading counted everything already
-    Mapper details(counted);
-    size_t person = 0, records = 0;
-    mapper.finish(sink, [&](Indi& p) {
-        if (person++ < held)
-            return;
+    Mapper details(counted, 0);
+    size_t records = 0;
+    mapper.finish(sink, [&](Details& d) {
         // The people come in the file's order: the next INDI record is the next person's.
         while (secondReading.readRecord(record))
             if (record.tag == QLatin1String("INDI") && records++ >= held) {
-                details.detailsOf(record, p);
+                d = details.detailsOf(record);
                 return;
             }
         input.throwChanged();
