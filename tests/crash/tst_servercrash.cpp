@@ -113,6 +113,21 @@ bool killChildBackend(PgTestServer& server)
     return any;
 }
 
+// Waits until the child is inside a transaction on the server, between two of its
+// statements (so the kill lands with the command half done); false if it never was.
+bool waitForOpenTransaction(const PgTestServer& server)
+{
+    PGconn* c = PQconnectdb(server.conninfo().toUtf8().constData());
+    bool open = false;
+    for (int i = 0; i < 20000 && !open && PQstatus(c) == CONNECTION_OK; ++i) {
+        PGresult* r = PQexec(c, "SELECT 1 FROM pg_stat_activity WHERE application_name = 'lineary' AND state = 'idle in transaction'");
+        open = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+        PQclear(r);
+    }
+    PQfinish(c);
+    return open;
+}
+
 bool serverAnswers(const PgTestServer& server)
 {
     const QByteArray info = server.conninfo().toUtf8();
@@ -226,7 +241,7 @@ private slots:
     void killedChildLeavesWholeCommands()
     {
         long commits = 0;
-        int inFlight = 0, none = 0;
+        int inFlight = 0, none = 0, mid = 0;
         long most = 0;
         QElapsedTimer clock;
         clock.start();
@@ -242,6 +257,8 @@ private slots:
             const QString problem = startChild(child, seed, out);
             QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral(" (") + where + QLatin1Char(')')));
             std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            // Every other kill waits for a transaction of the child to be open on the server.
+            const bool midCommand = i % 2 == 1 && waitForOpenTransaction(*server_);
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
             child.waitForFinished(60000);
             out += child.readAllStandardOutput();
@@ -255,11 +272,13 @@ private slots:
             commits += reported + (inFlightThere ? 1 : 0);
             inFlight += inFlightThere;
             none += reported == 0;
+            mid += midCommand;
             most = std::max(most, reported);
         }
-        qInfo("%d kills of the program in %.1f s: %ld commits kept; %d had the command under way already stored, %d came "
-              "before the first commit; at most %ld commits in one run; %d records at the end",
-              kills(), clock.elapsed() / 1000.0, commits, inFlight, none, most, int(DumpSharedFamily(family()).size()));
+        qInfo("%d kills of the program (%d of them inside an open transaction) in %.1f s: %ld commits kept; %d had the "
+              "command under way already stored, %d came before the first commit; at most %ld commits in one run; %d records "
+              "at the end",
+              kills(), mid, clock.elapsed() / 1000.0, commits, inFlight, none, most, int(DumpSharedFamily(family()).size()));
     }
 
     void killedServerLeavesWholeCommands()
@@ -272,15 +291,17 @@ private slots:
             PQfinish(c);
         }
         long commits = 0;
-        int whole = 0, inFlight = 0, reconnects = 0;
+        int whole = 0, inFlight = 0, reconnects = 0, mid = 0;
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < serverKills; ++i) {
             const quint32 seed = rng_.generate();
             const int delayUs = static_cast<int>(rng_.bounded(250000));
             // Every other kill takes the whole server down and starts it again; the others
-            // kill only the child's own server process, after which the server recovers by itself.
+            // kill only the child's own server process, after which the server recovers by
+            // itself. Every other pair waits for a transaction of the child to be open.
             const bool wholeServer = i % 2 == 0;
+            const bool waitForCommand = i % 4 >= 2;
             const QString where = QStringLiteral("server kill %1 (%2), seed %3, after %4 us")
                                       .arg(i)
                                       .arg(wholeServer ? QStringLiteral("whole server") : QStringLiteral("the child's process"))
@@ -293,6 +314,7 @@ private slots:
             const QString problem = startChild(child, seed, out);
             QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral(" (") + where + QLatin1Char(')')));
             std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            mid += waitForCommand && waitForOpenTransaction(*server_);
             if (wholeServer) {
                 killWholeServer(*server_);
                 // Recovery may take longer than a start waits for on a busy machine.
@@ -331,10 +353,10 @@ private slots:
             commits += reported + (inFlightThere ? 1 : 0) + 1;
             inFlight += inFlightThere;
         }
-        qInfo("%d kills of the server (%d of the whole server, %d of the child's process) in %.1f s: %ld commits kept; %d "
-              "commands failed with the server's message, %d of them stored all the same (the commit had reached the "
-              "server); %d commands after the restart stored",
-              serverKills, whole, serverKills - whole, clock.elapsed() / 1000.0, commits, serverKills, inFlight, reconnects);
+        qInfo("%d kills of the server (%d of the whole server, %d of the child's process; %d inside an open transaction) in "
+              "%.1f s: %ld commits kept; %d commands failed with the server's message, %d of them stored all the same (the "
+              "commit had reached the server); %d commands after the restart stored",
+              serverKills, whole, serverKills - whole, mid, clock.elapsed() / 1000.0, commits, serverKills, inFlight, reconnects);
     }
 
     void cleanupTestCase()
