@@ -86,24 +86,32 @@ void showIndividualAgain(frmMain& f, const QString& name)
 
 } // namespace
 
-bool frmMain::OpenDB(const QString& path)
+bool openFamily(frmMain& f, const QString& path, std::unique_ptr<Database>& db, std::unique_ptr<Recordset>& rs)
 {
     try {
         Database::OpenOptions options;
-        options.indexProgress = IndexBuildProgress(this);
-        state().dbFamily = Database::OpenDatabase(path, options);
-        state().rsIndividual = state().dbFamily->OpenRecordset(QStringLiteral("Individual"), 2);
+        options.indexProgress = IndexBuildProgress(&f);
+        auto opened = Database::OpenDatabase(path, options);
+        rs = opened->OpenRecordset(QStringLiteral("Individual"), 2);
+        db = std::move(opened);
         return true;
     } catch (const DbError& e) {
-        // A database whose recordset could not be opened is of no use: close it too.
-        state().closeFamily();
+        // A database whose recordset could not be opened is of no use: it closes here too.
         // A cancelled index build is the user's own choice: no family, and nothing to tell.
         // A shared family's failure names the server and what it said (never a password).
         if (e.number() != DbError::Cancelled)
             MsgBox(recordstore::isShared(path) ? QStringLiteral("Can't open database.\n%1").arg(e.text()) : QStringLiteral("Can't open database."),
-                   MsgButtons::OK, MsgIcon::None, kLineary, 1, this);
+                   MsgButtons::OK, MsgIcon::None, kLineary, 1, &f);
         return false;
     }
+}
+
+bool frmMain::OpenDB(const QString& path)
+{
+    if (openFamily(*this, path, state().dbFamily, state().rsIndividual))
+        return true;
+    state().closeFamily();
+    return false;
 }
 
 void frmMain::OpenExistDB()

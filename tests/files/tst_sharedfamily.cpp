@@ -1,0 +1,377 @@
+// A family on a PostgreSQL server at the window: "Open s&hared family..." and its
+// connection dialog, the open failures, and Save as of a shared family into a new file.
+#include "FilesFixture.h"
+
+#include "db/RecordStore.h"
+#include "db/postgres/PgUri.h"
+#include "tests/support/PgTestServer.h"
+
+#include <QAccessible>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString n(const char* s) { return QString::fromUtf8(s); }
+
+QString percent(const QString& s) { return QString::fromUtf8(QUrl::toPercentEncoding(s)); }
+
+// Every record of the family at `location`, value by value, in store order.
+QList<QList<QVariant>> snapshot(const QString& location)
+{
+    QList<QList<QVariant>> out;
+    for (const QString& name : ReadNames(location))
+        out << ReadRecord(location, name);
+    return out;
+}
+
+QList<FixtureRecord> sharedLees()
+{
+    return {
+        FixtureRecord{{n("Name"), n("Zoe Shared")}, {n("Sex"), n("Female")}, {n("BirthDay"), QDate(1931, 2, 3)}, {n("BornPlace"), n("Oslo")}, {n("Spouse1"), n("Yan Shared")}, {n("MarriageStart1"), QDate(1950, 7, 1)}, {n("Child1"), n("Kit Shared")}},
+        FixtureRecord{{n("Name"), n("Yan Shared")}, {n("Sex"), n("Male")}, {n("Spouse1"), n("Zoe Shared")}, {n("MarriageStart1"), QDate(1950, 7, 1)}, {n("Child1"), n("Kit Shared")}, {n("Remark"), n("Fisher")}},
+        FixtureRecord{{n("Name"), n("Kit Shared")}, {n("Father"), n("Yan Shared")}, {n("Mother"), n("Zoe Shared")}, {n("DeathDay"), QDate(2001, 12, 24)}},
+    };
+}
+
+// The typed text of the dialog's two boxes and what became of it.
+struct DialogSeen {
+    bool stillOpen = false;
+    QString connection, family;
+    QString focused; // the box holding the focus: "connection", "family" or ""
+};
+
+} // namespace
+
+class TestSharedFamily : public QObject {
+    Q_OBJECT
+    PgTestServer* server_ = nullptr;
+    QTemporaryDir dir_;
+    QuietDialogs quiet_;
+    TestProgramDir program_;
+    int files_ = 0;
+
+    QString freshName() { return dir_.filePath(n("family%1.mdb").arg(++files_)); }
+    // The server as the connection box takes it: everything but the family.
+    QString connection() const { return pguri::split(server_->uri(n("x"))).connection; }
+    QString guardedConnection(const QString& password) const
+    {
+        return n("postgresql://%1:%2@/postgres?host=%3").arg(n(PgTestServer::kPasswordRole), password, percent(server_->socketDir()));
+    }
+
+    // A family file open with its second individual shown, as after Open and a find.
+    QString openFileFamily(MainWindow& m)
+    {
+        const QString file = freshName();
+        WriteFamilyFile(file, family({n("Ann Lee"), n("Bob Lee")}));
+        m.open(file);
+        FindIndividual(m.w.rs(), n("Bob Lee"));
+        ClearRecordView(m.w);
+        ShowRecord(m.w);
+        commondialog_test::clear();
+        msgbox_test::clear();
+        return file;
+    }
+
+    // Runs the command and answers its dialog with `connection` and `family`, then OK.
+    void openShared(MainWindow& m, const QString& connection, const QString& family)
+    {
+        whenModal<QDialog>([&](QDialog& d) {
+            d.findChild<QLineEdit*>(n("connection"))->setText(connection);
+            d.findChild<QLineEdit*>(n("family"))->setText(family);
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        m.w.mnuOpenShared->trigger();
+    }
+
+    // The window is still on `file` at Bob Lee, and an edit there is stored in the file.
+    void fileFamilyStillOpenAndUsable(MainWindow& m, const QString& file)
+    {
+        QCOMPARE(m.w.windowTitle(), file);
+        QCOMPARE(m.st.familyPath(), file);
+        QCOMPARE(m.shownAndCurrent(), n("Bob Lee"));
+        QVERIFY(m.recordControlsEnabled());
+        m.w.tNote->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(m.w.tNote, n("Baker"));
+        QTest::keyClick(m.w.tNote, Qt::Key_Tab);
+        QCOMPARE(ReadRecord(file, n("Bob Lee")).value(schema::Remark), QVariant(n("Baker")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server_ = PgTestServer::instance();
+        if (!server_) {
+            // CTest counts this exit as a skip and shows the reason.
+            fprintf(stderr, "SKIP: no PostgreSQL test server: %s\n", qPrintable(PgTestServer::unavailableReason()));
+            std::_Exit(kSkipExitCode);
+        }
+        WriteFamilyFile(server_->uri(n("lees")), sharedLees());
+    }
+
+    void init()
+    {
+        commondialog_test::clear();
+        msgbox_test::clear();
+    }
+
+    // Typed from the keyboard alone; the right password in the address opens the family
+    // and the caption shows the address without it.
+    void opensTheFamilyFromTheKeyboard()
+    {
+        MainWindow m;
+        openFileFamily(m);
+        const QString typed = guardedConnection(n(PgTestServer::kPassword));
+        QString names;
+        whenModal<QDialog>([&](QDialog& d) {
+            auto* c = d.findChild<QLineEdit*>(n("connection"));
+            auto* f = d.findChild<QLineEdit*>(n("family"));
+            names = QAccessible::queryAccessibleInterface(c)->text(QAccessible::Name) + n("|")
+                    + QAccessible::queryAccessibleInterface(f)->text(QAccessible::Name) + n("|") + d.windowTitle();
+            if (!QTest::qWaitForWindowExposed(&d))
+                return;
+            d.activateWindow();
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }))
+                return;
+            QTest::keyClick(&d, Qt::Key_F, Qt::AltModifier);
+            QTest::keyClicks(QApplication::focusWidget(), n("lees"));
+            QTest::keyClick(&d, Qt::Key_C, Qt::AltModifier);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        m.w.mnuOpenShared->trigger();
+
+        QCOMPARE(names, n("Connection|Family|Open Shared Family"));
+        QCOMPARE(prompts(), QStringList{});
+        const QString uri = typed + n("&family=lees");
+        QCOMPARE(m.st.familyPath(), uri);
+        QCOMPARE(m.w.windowTitle(), n("postgresql://%1@/postgres?host=%2&family=lees").arg(n(PgTestServer::kPasswordRole), percent(server_->socketDir())));
+        QCOMPARE(m.shownAndCurrent(), n("Zoe Shared"));
+        QCOMPARE(m.w.tBornPlace->text(), n("Oslo"));
+        QVERIFY(m.recordControlsEnabled());
+        QVERIFY(m.w.mnuClear->isEnabled());
+    }
+
+    void cancelChangesNothing()
+    {
+        MainWindow m;
+        const QString file = openFileFamily(m);
+        whenModal<QDialog>([&](QDialog& d) {
+            d.findChild<QLineEdit*>(n("connection"))->setText(connection());
+            d.findChild<QLineEdit*>(n("family"))->setText(n("lees"));
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        m.w.mnuOpenShared->trigger();
+
+        QCOMPARE(prompts(), QStringList{});
+        fileFamilyStillOpenAndUsable(m, file);
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("secret"); // what the message must never show
+
+        QTest::newRow("no server there") << n("postgresql:///postgres?host=%1&user=lineary").arg(percent(dir_.filePath(n("no-server"))))
+                                         << n("lees") << QString();
+        QTest::newRow("wrong password") << guardedConnection(n("wrong-secret")) << n("lees") << n("wrong-secret");
+        QTest::newRow("wrong password in password=")
+            << QString(connection() + n("&password=wrong-secret")).replace(n("user=lineary"), n("user=guarded")) << n("lees")
+            << n("wrong-secret");
+        QTest::newRow("no such family") << connection() << n("nobody_kept_here") << QString();
+    }
+
+    // "Can't open database." with the server and its reason; the family open before stays
+    // open, shown and usable.
+    void openFailures()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, family);
+        QFETCH(QString, secret);
+        MainWindow m;
+        const QString file = openFileFamily(m);
+        openShared(m, connection, family);
+
+        QCOMPARE(msgbox_test::shown().size(), 1);
+        const auto shown = msgbox_test::shown().first();
+        QVERIFY2(shown.prompt.startsWith(n("Can't open database.\n")), qPrintable(shown.prompt));
+        const QString server = recordstore::shown(connection + n("&family=") + family);
+        QVERIFY2(shown.prompt.contains(server), qPrintable(shown.prompt));
+        if (!secret.isEmpty())
+            QVERIFY2(!shown.prompt.contains(secret), qPrintable(shown.prompt));
+        QCOMPARE(shown.title, n("Lineary"));
+        QCOMPARE(shown.icon, MsgIcon::None);
+        QCOMPARE(shown.buttons, MsgButtons::OK);
+        fileFamilyStillOpenAndUsable(m, file);
+    }
+
+    void badInputKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("wrongBox");
+
+        const QString notAnAddress =
+            n("The connection must be an address that starts with postgresql://, such as postgresql://host/database.");
+        QTest::newRow("nothing typed") << QString() << QString() << notAnAddress << n("connection");
+        QTest::newRow("libpq keywords") << n("host=/tmp dbname=postgres") << n("lees") << notAnAddress << n("connection");
+        QTest::newRow("another scheme") << n("http://example.org/db") << n("lees") << notAnAddress << n("connection");
+        QTest::newRow("family in the connection") << connection() + n("&family=lees") << n("lees")
+                                                  << n("Type the family's name in the Family box, not in the connection.")
+                                                  << n("connection");
+        QTest::newRow("no family") << connection() << n("   ") << n("Type the name of the family on the server.") << n("family");
+    }
+
+    // The slip is told, the dialog stays with what was typed and the box to mend has the
+    // focus; mended, the same dialog opens the family.
+    void badInputKeepsTheDialogOpen()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, family);
+        QFETCH(QString, message);
+        QFETCH(QString, wrongBox);
+        MainWindow m;
+        openFileFamily(m);
+        DialogSeen seen;
+        whenModal<QDialog>([&](QDialog& d) {
+            auto* c = d.findChild<QLineEdit*>(n("connection"));
+            auto* f = d.findChild<QLineEdit*>(n("family"));
+            c->setText(connection);
+            f->setText(family);
+            f->setFocus();
+            QTest::keyClick(f, Qt::Key_Return);
+            seen.stillOpen = d.isVisible() && QApplication::activeModalWidget() == &d;
+            seen.connection = c->text();
+            seen.family = f->text();
+            seen.focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
+            c->setText(this->connection());
+            f->setText(n("lees"));
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        m.w.mnuOpenShared->trigger();
+
+        QVERIFY(seen.stillOpen);
+        QCOMPARE(seen.connection, connection);
+        QCOMPARE(seen.family, family);
+        QCOMPARE(seen.focused, wrongBox);
+        QCOMPARE(msgbox_test::shown().size(), 1);
+        QCOMPARE(msgbox_test::shown().first().prompt, message);
+        QCOMPARE(msgbox_test::shown().first().title, n("Open Shared Family"));
+        QCOMPARE(msgbox_test::shown().first().buttons, MsgButtons::OK);
+        QCOMPARE(m.st.familyPath(), server_->uri(n("lees")));
+        QCOMPARE(m.shownAndCurrent(), n("Zoe Shared"));
+    }
+
+    // Save as writes a family file holding the same records, which is then the open family
+    // at the individual shown; the server's family stays as it was.
+    void saveAsCopiesIntoANewFile()
+    {
+        MainWindow m;
+        const QString uri = server_->uri(n("lees"));
+        openShared(m, connection(), n("lees"));
+        FindIndividual(m.w.rs(), n("Yan Shared"));
+        ClearRecordView(m.w);
+        ShowRecord(m.w);
+        const auto before = snapshot(uri);
+        const QString target = freshName();
+        commondialog_test::queueFile(target);
+        m.w.mnuSave->trigger();
+
+        QCOMPARE(prompts(), QStringList{});
+        QCOMPARE(snapshot(target), before);
+        QCOMPARE(snapshot(uri), before);
+        QCOMPARE(m.st.familyPath(), target);
+        QCOMPARE(m.w.windowTitle(), target);
+        QCOMPARE(m.shownAndCurrent(), n("Yan Shared"));
+        QVERIFY(m.recordControlsEnabled());
+        QVERIFY(m.w.mnuClear->isEnabled());
+        // What is edited now goes into the new file, not to the server.
+        m.w.tBornPlace->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(m.w.tBornPlace, n("Bergen"));
+        QTest::keyClick(m.w.tBornPlace, Qt::Key_Tab);
+        QCOMPARE(ReadRecord(target, n("Yan Shared")).value(schema::BornPlace), QVariant(n("Bergen")));
+        QCOMPARE(snapshot(uri), before);
+    }
+
+    void saveAsOverAnExistingFile_data()
+    {
+        QTest::addColumn<MsgResult>("answer");
+        QTest::newRow("Yes: replaced") << MsgResult::Yes;
+        QTest::newRow("No: the dialog again, then Cancel") << MsgResult::No;
+    }
+
+    void saveAsOverAnExistingFile()
+    {
+        QFETCH(MsgResult, answer);
+        MainWindow m;
+        const QString uri = server_->uri(n("lees"));
+        openShared(m, connection(), n("lees"));
+        const auto before = snapshot(uri);
+        const QString target = freshName();
+        WriteFamilyFile(target, family({n("Zed Other")}));
+        const QByteArray targetBefore = bytesOf(target);
+        commondialog_test::queueFile(target);
+        msgbox_test::queueAnswer(answer);
+        if (answer == MsgResult::No)
+            commondialog_test::queueCancel();
+        m.w.mnuSave->trigger();
+
+        QCOMPARE(prompts(), QStringList{target + n(" already exists, replace it?")});
+        QCOMPARE(msgbox_test::shown().first().defaultButton, 2);
+        QCOMPARE(snapshot(uri), before);
+        if (answer == MsgResult::Yes) {
+            QCOMPARE(snapshot(target), before);
+            QCOMPARE(m.st.familyPath(), target);
+            QCOMPARE(m.w.windowTitle(), target);
+        } else {
+            QCOMPARE(commondialog_test::shown().size(), 2);
+            QCOMPARE(bytesOf(target), targetBefore);
+            QCOMPARE(m.st.familyPath(), uri);
+            QCOMPARE(m.w.windowTitle(), recordstore::shown(uri));
+        }
+        QCOMPARE(m.shownAndCurrent(), n("Zoe Shared"));
+    }
+
+    // A folder that cannot be written: the user is told, no file is left behind, and the
+    // shared family stays open and usable.
+    void saveAsFailureKeepsTheSharedFamily()
+    {
+        MainWindow m;
+        const QString uri = server_->uri(n("lees"));
+        openShared(m, connection(), n("lees"));
+        const QString locked = dir_.filePath(n("locked"));
+        QDir().mkpath(locked);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString target = locked + n("/family.mdb");
+        commondialog_test::queueFile(target);
+        {
+            FileModesApply modes;
+            if (!modes.works())
+                QSKIP("running as root and the file-mode override could not be dropped");
+            m.w.mnuSave->trigger();
+        }
+
+        QCOMPARE(msgbox_test::shown().size(), 1);
+        const QString text = msgbox_test::shown().first().prompt;
+        QVERIFY2(text.startsWith(n("Can't save the family database as %1.\n").arg(target)), qPrintable(text));
+        QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        QCOMPARE(m.st.familyPath(), uri);
+        QCOMPARE(m.w.windowTitle(), recordstore::shown(uri));
+        QCOMPARE(m.shownAndCurrent(), n("Zoe Shared"));
+        QVERIFY(m.w.SaveAsState.isEmpty());
+        m.w.tNote->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(m.w.tNote, n("Weaver"));
+        QTest::keyClick(m.w.tNote, Qt::Key_Tab);
+        QCOMPARE(ReadRecord(uri, n("Zoe Shared")).value(schema::Remark), QVariant(n("Weaver")));
+    }
+};
+
+QTEST_MAIN(TestSharedFamily)
+#include "tst_sharedfamily.moc"
