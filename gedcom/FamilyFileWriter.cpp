@@ -4,6 +4,7 @@
 #include "db/DateTest.h"
 #include "db/DbError.h"
 #include "db/RecordStore.h"
+#include "gedcom/BulkInsertThread.h"
 #include "gedcom/GedcomError.h"
 #include "gedcom/Utf8.h"
 #include "platform/core/WholeFile.h"
@@ -115,6 +116,14 @@ private:
     NewRow& row_;
 };
 
+// Which record, among thousands, the user can look at in the GEDCOM file.
+GedcomError recordNotStored(const QString& shownTarget, const QString& name, const DbError& e)
+{
+    const QString who = name.size() > 60 ? name.left(60) + QStringLiteral("...") : name;
+    return GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
+                           .arg(shownTarget, QStringLiteral("the record of '%1': %2").arg(who, e.text())));
+}
+
 } // namespace
 
 FileLock checkTarget(const QString& target, bool replaceExisting)
@@ -153,6 +162,20 @@ FamilyFileBuilder::FamilyFileBuilder(const QString& target, const WriteOptions& 
         db_ = Database::CreateDatabase(tmp_, false);
         db_->store().beginBulkLoad();
         values_ = std::make_unique<NewRow>();
+        // A server's store is left on the caller's thread: its connection is not ours to share.
+        if (!recordstore::isShared(target)) {
+            const QString shownTarget = recordstore::shown(target);
+            inserts_ = std::make_unique<BulkInsertThread>(
+                db_->store(), [shownTarget](const QString& who, const std::exception_ptr& error) {
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const DbError& e) {
+                        return std::make_exception_ptr(recordNotStored(shownTarget, who, e));
+                    } catch (...) {
+                        return std::current_exception();
+                    }
+                });
+        }
     } catch (const DbError& e) {
         db_.reset();
         removeTemp(tmp_);
@@ -169,13 +192,14 @@ FamilyFileBuilder::~FamilyFileBuilder()
 {
     if (done_)
         return;
+    inserts_.reset();
     db_.reset();
     removeTemp(tmp_);
 }
 
 void FamilyFileBuilder::add(const PersonRow& p)
 {
-    NewRow& values = *values_;
+    NewRow& values = inserts_ ? inserts_->row() : *values_;
     RowBinder row(values);
     row.text(schema::Name, p.name);
     row.text(schema::Sex, p.sex);
@@ -195,16 +219,25 @@ void FamilyFileBuilder::add(const PersonRow& p)
         row.text(schema::childColumn(static_cast<int>(k) + 1), p.children[k]);
     for (size_t k = 0; k < p.siblings.size() && k < schema::MaxSiblings; ++k)
         row.text(schema::siblingColumn(static_cast<int>(k) + 1), p.siblings[k]);
+    if (inserts_) {
+        inserts_->push(p.name);
+        return;
+    }
     try {
         db_->store().bulkInsert(values);
     } catch (const DbError& e) {
         values.clear();
-        // Which record, among thousands, the user can look at in the GEDCOM file.
-        const QString who = p.name.size() > 60 ? p.name.left(60) + QStringLiteral("...") : p.name;
-        throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
-                              .arg(recordstore::shown(target_), QStringLiteral("the record of '%1': %2").arg(who, e.text())));
+        throw recordNotStored(recordstore::shown(target_), p.name, e);
     }
     values.clear();
+}
+
+void FamilyFileBuilder::throwStoreFailure()
+{
+    if (!inserts_)
+        return;
+    inserts_->drain();
+    inserts_.reset(); // every record is stored: any later ones go in at once
 }
 
 void FamilyFileBuilder::finish(const GedcomProgress& progress)
@@ -214,6 +247,7 @@ void FamilyFileBuilder::finish(const GedcomProgress& progress)
             throw GedcomError::cancel();
     };
     try {
+        throwStoreFailure();
         tick(70);
         db_->store().finishBulkLoad();
         tick(98);
@@ -242,10 +276,15 @@ void writeFamilyFile(const std::vector<PersonRow>& rows, const QString& target, 
 {
     FamilyFileBuilder out(target, options);
     const size_t step = std::max<size_t>(1, rows.size() / 50);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        out.add(rows[r]);
-        if (r % step == 0 && progress && !progress(static_cast<int>(r * 70 / std::max<size_t>(1, rows.size())), QStringLiteral("Writing the family file")))
-            throw GedcomError::cancel();
+    try {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            out.add(rows[r]);
+            if (r % step == 0 && progress && !progress(static_cast<int>(r * 70 / std::max<size_t>(1, rows.size())), QStringLiteral("Writing the family file")))
+                throw GedcomError::cancel();
+        }
+    } catch (...) {
+        out.throwStoreFailure();
+        throw;
     }
     out.finish(progress);
 }

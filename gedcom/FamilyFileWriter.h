@@ -15,6 +15,8 @@ class NewRow;
 
 namespace gedcom {
 
+class BulkInsertThread;
+
 struct WriteOptions {
     bool replaceExisting = false; // otherwise an existing target is refused
     bool targetLocked = false;    // the caller holds the lock checkTarget gave it
@@ -31,7 +33,13 @@ public:
     FamilyFileBuilder(const FamilyFileBuilder&) = delete;
     FamilyFileBuilder& operator=(const FamilyFileBuilder&) = delete;
 
+    // A record of a family file is stored on a thread of its own while the caller makes
+    // the next one; a failure to store it is thrown by a later add() or by finish().
     void add(const PersonRow& row);
+    // Waits until the records given so far are stored, and throws the failure of the first
+    // that could not be. A caller that fails itself asks first: a record that failed before
+    // is the cause to report, as it would have been had the records been stored at once.
+    void throwStoreFailure();
     // `progress` gets 70..100 of the whole writing (the records are the first 70).
     void finish(const GedcomProgress& progress = {});
 
@@ -41,6 +49,7 @@ private:
     FileLock targetLock_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<NewRow> values_;
+    std::unique_ptr<BulkInsertThread> inserts_; // none for a server's family
     bool done_ = false;
 };
 

@@ -1328,16 +1328,24 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
     const WriteOptions writeOptions{options.replaceExisting, true};
     const size_t progressStep = 50;
     GedcomInput input(gedcomPath);
-    ImportReport report = mapInput(
-        input, [&](const PersonRow& row, size_t index, size_t count) {
-            if (!out)
-                out.emplace(familyPath, writeOptions);
-            out->add(row);
-            if (progress && index % std::max<size_t>(1, count / progressStep) == 0
-                && !progress(70 + static_cast<int>(index * 70 / count) * 30 / 100, QStringLiteral("Writing the family file")))
-                throw GedcomError::cancel();
-        },
-        progress, options.heldDetailBytes);
+    ImportReport report;
+    try {
+        report = mapInput(
+            input, [&](const PersonRow& row, size_t index, size_t count) {
+                if (!out)
+                    out.emplace(familyPath, writeOptions);
+                out->add(row);
+                if (progress && index % std::max<size_t>(1, count / progressStep) == 0
+                    && !progress(70 + static_cast<int>(index * 70 / count) * 30 / 100, QStringLiteral("Writing the family file")))
+                    throw GedcomError::cancel();
+            },
+            progress, options.heldDetailBytes);
+    } catch (...) {
+        // The records are stored behind the mapping: one that failed is the error to tell.
+        if (out)
+            out->throwStoreFailure();
+        throw;
+    }
     report.source = gedcomPath;
     report.target = familyPath;
     if (!out)

@@ -672,6 +672,43 @@ private slots:
         QCOMPARE(ReadRecord(mdb, QStringLiteral("Ann Berg")).value(schema::Remark).toString().size(), within);
     }
 
+    void recordNotStoredAmongMany_data()
+    {
+        QTest::addColumn<bool>("cancelLater");
+        QTest::newRow("the mapping goes on to the end") << false;
+        QTest::newRow("cancelled after the record was given") << true;
+    }
+
+    // The records are stored while the mapping makes the next ones. A record that could
+    // not be stored is the error told, even when the import was stopped after it was given
+    // for another reason, and the later records do not make a file.
+    void recordNotStoredAmongMany()
+    {
+        QFETCH(bool, cancelLater);
+        QVERIFY(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&lowerLengthLimit)) == SQLITE_OK);
+        const auto restore = qScopeGuard([] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&lowerLengthLimit)); });
+        QTemporaryDir d;
+        const QString ged = d.filePath(QStringLiteral("in.ged")), mdb = d.filePath(QStringLiteral("out.mdb"));
+        QString people = QStringLiteral("0 @I1@ INDI\n1 NAME First /Berg/\n0 @I2@ INDI\n1 NAME Ann /Berg/\n1 NOTE ")
+                         + QString(LowLengthLimit + 1, QLatin1Char('x'));
+        for (int k = 3; k <= 3000; ++k)
+            people += QStringLiteral("\n0 @I%1@ INDI\n1 NAME P%1 /Berg/").arg(k);
+        writeAll(ged, file551(people));
+        bool cancelled = false;
+        try {
+            gedcom::importGedcomFile(ged, mdb, {}, [&](int percent, const QString& phase) {
+                cancelled = cancelLater && phase == QLatin1String("Writing the family file") && percent >= 71;
+                return !cancelled;
+            });
+            QFAIL("imported a value the family file cannot hold");
+        } catch (const gedcom::GedcomError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("the record of 'Ann Berg': String or blob too big.")), qPrintable(e.text()));
+        }
+        QCOMPARE(cancelled, cancelLater);
+        QVERIFY(!QFileInfo::exists(mdb));
+        QVERIFY(partFiles(d.path()).isEmpty());
+    }
+
     void largeFilesReadInPieces_data()
     {
         QTest::addColumn<QByteArray>("lineEnd");
