@@ -49,14 +49,21 @@ QStringList readLines(const QString& path)
     return all.isEmpty() ? QStringList() : all.split(QLatin1Char('\n'));
 }
 
-bool processGone(qint64 pid)
+// The state letter of /proc/PID/stat ('R', 'S', 'T' stopped, 'Z' a zombie), or 0 when gone.
+char processState(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return true;
+        return 0;
     const QByteArray s = stat.readAll();
     const qsizetype close = s.lastIndexOf(')');
-    return close < 0 || s.mid(close + 2, 1) == "Z";
+    return close < 0 || close + 2 >= s.size() ? 0 : s[close + 2];
+}
+
+bool processGone(qint64 pid)
+{
+    const char state = processState(pid);
+    return state == 0 || state == 'Z';
 }
 
 // The processes whose parent is `pid`.
@@ -86,6 +93,9 @@ void killWholeServer(PgTestServer& server)
 {
     const qint64 postmaster = server.serverPid();
     ::kill(static_cast<pid_t>(postmaster), SIGSTOP);
+    // A stop is only requested by kill(): until it has taken, a fork may still come.
+    for (int i = 0; i < 1000 && processState(postmaster) != 'T'; ++i)
+        QThread::msleep(1);
     const QList<qint64> children = childrenOf(postmaster);
     for (qint64 p : children)
         ::kill(static_cast<pid_t>(p), SIGKILL);
