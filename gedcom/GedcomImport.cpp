@@ -111,8 +111,7 @@ struct Fam {
     QDate start, end;
     bool married = false; // a marriage or its end is recorded
     std::vector<FamilyLine> lines;
-    int husb = -1, wife = -1;
-    std::vector<int> children;
+    int husb = -1, wife = -1; // as linked; the children as linked are in one array by family
 };
 
 bool isVoid(const QString& ptr) { return ptr == QLatin1String("VOID"); }
@@ -185,6 +184,60 @@ public:
 private:
     std::vector<QString> values_{QString()};
     QHash<QString, int> ids_;
+};
+
+// The families each person is in (as a child, or as a partner), each once, in the order
+// they came. Nearly everyone is in one or two, looked for along the person's own list; a
+// person in more than a few is in a set as well, so that someone in thousands of families
+// is not searched through once for each of them.
+class Memberships {
+public:
+    explicit Memberships(size_t people) : lists_(people) {}
+    const std::vector<int>& of(int person) const { return lists_[static_cast<size_t>(person)]; }
+    bool has(int family, int person) const
+    {
+        const std::vector<int>& l = of(person);
+        if (l.size() <= Few)
+            return std::find(l.begin(), l.end(), family) != l.end();
+        return many_.contains(key(family, person));
+    }
+    // False when the person was in the family already.
+    bool add(int family, int person)
+    {
+        if (has(family, person))
+            return false;
+        std::vector<int>& l = lists_[static_cast<size_t>(person)];
+        l.push_back(family);
+        if (l.size() == Few + 1)
+            for (int f : l)
+                many_.insert(key(f, person));
+        else if (l.size() > Few + 1)
+            many_.insert(key(family, person));
+        return true;
+    }
+    // Where the family stood in the person's list, or -1 when the person was not in it.
+    std::ptrdiff_t remove(int family, int person)
+    {
+        if (!has(family, person))
+            return -1;
+        std::vector<int>& l = lists_[static_cast<size_t>(person)];
+        const auto at = std::find(l.begin(), l.end(), family);
+        const std::ptrdiff_t index = at - l.begin();
+        l.erase(at);
+        many_.remove(key(family, person));
+        return index;
+    }
+    std::vector<std::vector<int>> take()
+    {
+        many_ = {};
+        return std::move(lists_);
+    }
+
+private:
+    static constexpr size_t Few = 16;
+    static quint64 key(int family, int person) { return (quint64(quint32(family)) << 32) | quint32(person); }
+    std::vector<std::vector<int>> lists_;
+    QSet<quint64> many_;
 };
 
 class Mapper {
@@ -451,7 +504,7 @@ void Mapper::keep(PersonRecord&& r)
     if (!holding_)
         return;
     const Details& d = r.details;
-    size_t bytes = size_t(d.bornPlace.size() + d.deadPlace.size()) * 2 + 64;
+    size_t bytes = sizeof(Details) + size_t(d.bornPlace.size() + d.deadPlace.size()) * 2 + 64;
     for (const auto& n : d.notes)
         bytes += size_t(n.first.size()) * 2 + 48;
     for (const Line& l : d.lines)
@@ -729,18 +782,17 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
 
     // Each person's families, from both ends: the person's own pointers first, in their
     // order, then families that name the person without a pointer back. Memberships are
-    // looked up by (family, person) pair: a family of thousands of children must not be
+    // looked up on the person's side: a family of thousands of children must not be
     // searched once per child.
     const size_t n = indis_.size();
-    std::vector<std::vector<int>> partnerIn(n), childIn(n);
-    std::vector<std::vector<int>> pedigree(n); // numbers into pedigrees_
-    QSet<quint64> isPartnerIn, isChildIn, isListedChild;
+    Memberships partnerOf(n), childOf(n);
+    std::vector<std::vector<int>> pedigreeOf(n); // beside childOf's lists: numbers into pedigrees_
+    // The children each family lists itself, as (family, person): the family's own list may
+    // be long, so it is looked up here, sorted, once every family has been read.
+    std::vector<quint64> listed;
+    std::vector<int> listedBy(n, -1); // the family that last listed the person
     auto pair = [](int family, int person) { return (quint64(quint32(family)) << 32) | quint32(person); };
-    auto firstTime = [](QSet<quint64>& set, quint64 key) {
-        const qsizetype before = set.size();
-        set.insert(key);
-        return set.size() != before;
-    };
+    std::vector<std::vector<int>> childrenOf(fams_.size());
     // A person's pointer to a shared family reference: the one family that names the person.
     auto familyOf = [&](int ref, int person, bool asChild) {
         auto shared = sharedFamRefs.constFind(ref);
@@ -764,16 +816,14 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         for (unsigned k = famcStart_[i]; k < famcStart_[i + 1]; ++k) {
             const auto [ref, pedi] = famcRefs_[k];
             const int f = familyOf(ref, indis_[i].xref, true);
-            if (f >= 0 && firstTime(isChildIn, pair(f, self))) {
-                childIn[i].push_back(f);
-                pedigree[i].push_back(pedi);
-            }
+            if (f >= 0 && childOf.add(f, self))
+                pedigreeOf[i].push_back(pedi);
         }
         for (unsigned k = famsStart_[i]; k < famsStart_[i + 1]; ++k) {
             const int ref = famsRefs_[k];
             const int f = familyOf(ref, indis_[i].xref, false);
-            if (f >= 0 && firstTime(isPartnerIn, pair(f, self)))
-                partnerIn[i].push_back(f);
+            if (f >= 0)
+                partnerOf.add(f, self);
         }
     }
     // A family's pointer to a shared person reference: the one person that points back. When
@@ -782,24 +832,20 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         auto shared = sharedIndiRefs.constFind(ref);
         if (shared == sharedIndiRefs.constEnd())
             return resolveIndi(ref);
-        QSet<quint64>& in = asChild ? isChildIn : isPartnerIn;
+        Memberships& in = asChild ? childOf : partnerOf;
         int found = -1;
         bool several = false;
         for (int c : *shared)
-            if (in.contains(pair(fid, c))) {
+            if (in.has(fid, c)) {
                 several = found >= 0;
                 found = several ? found : c;
             }
         if (!several)
             return found;
         for (int c : *shared) {
-            if (!in.remove(pair(fid, c)))
-                continue;
-            auto& list = (asChild ? childIn : partnerIn)[static_cast<size_t>(c)];
-            const auto at = std::find(list.begin(), list.end(), fid);
-            if (asChild)
-                pedigree[static_cast<size_t>(c)].erase(pedigree[static_cast<size_t>(c)].begin() + (at - list.begin()));
-            list.erase(at);
+            const std::ptrdiff_t at = in.remove(fid, c);
+            if (at >= 0 && asChild)
+                pedigreeOf[static_cast<size_t>(c)].erase(pedigreeOf[static_cast<size_t>(c)].begin() + at);
         }
         return -1;
     };
@@ -809,24 +855,37 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         f.husb = f.husbRef < 0 ? -1 : personOf(f.husbRef, fid, false);
         f.wife = f.wifeRef < 0 ? -1 : personOf(f.wifeRef, fid, false);
         for (int p : {f.husb, f.wife})
-            if (p >= 0 && firstTime(isPartnerIn, pair(fid, p)))
-                partnerIn[static_cast<size_t>(p)].push_back(fid);
+            if (p >= 0)
+                partnerOf.add(fid, p);
         for (const int ref : f.childRefs) {
             const int c = personOf(ref, fid, true);
-            if (c < 0 || !firstTime(isListedChild, pair(fid, c)))
+            if (c < 0 || listedBy[static_cast<size_t>(c)] == fid)
                 continue;
-            f.children.push_back(c);
-            if (firstTime(isChildIn, pair(fid, c))) {
-                childIn[static_cast<size_t>(c)].push_back(fid);
-                pedigree[static_cast<size_t>(c)].push_back(0);
-            }
+            listedBy[static_cast<size_t>(c)] = fid;
+            listed.push_back(pair(fid, c));
+            childrenOf[fi].push_back(c);
+            if (childOf.add(fid, c))
+                pedigreeOf[static_cast<size_t>(c)].push_back(0);
         }
     }
+    listedBy = {};
+    std::sort(listed.begin(), listed.end());
     // Children a family lists only from the child's side.
     for (size_t i = 0; i < n; ++i)
-        for (int f : childIn[i])
-            if (firstTime(isListedChild, pair(f, static_cast<int>(i))))
-                fams_[static_cast<size_t>(f)].children.push_back(static_cast<int>(i));
+        for (int f : childOf.of(static_cast<int>(i)))
+            if (!std::binary_search(listed.begin(), listed.end(), pair(f, static_cast<int>(i))))
+                childrenOf[static_cast<size_t>(f)].push_back(static_cast<int>(i));
+    listed = {};
+    // From here on the lists are only read: one array each.
+    const Slots childIn = flatten(childOf.take()), partnerIn = flatten(partnerOf.take()), pedigree = flatten(std::move(pedigreeOf));
+    const Slots children = flatten(std::move(childrenOf));
+    // What found the links is not needed again.
+    famcRefs_ = {};
+    famsRefs_ = {};
+    famcStart_ = {};
+    famsStart_ = {};
+    indiByRef_ = {};
+    famByRef_ = {};
 
     auto nameOf = [&](int i) { return indis_[static_cast<size_t>(i)].name; };
     auto add = [&](PersonRow&, Details& d, const QString& kind, const QString& text) { d.lines.push_back(Line{&kind, text, {}}); };
@@ -871,7 +930,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     std::vector<unsigned> cursor(n + 1, 0);
     for (size_t fi = 0; fi < fams_.size(); ++fi) {
         const bool parentless = fams_[fi].husb < 0 && fams_[fi].wife < 0;
-        for (int c : fams_[fi].children)
+        for (int c : children[fi])
             if (isMember(c, static_cast<int>(fi), parentless))
                 ++cursor[static_cast<size_t>(c) + 1];
     }
@@ -886,7 +945,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     for (size_t fi = 0; fi < fams_.size(); ++fi) {
         const int fid = static_cast<int>(fi);
         const bool parentless = fams_[fi].husb < 0 && fams_[fi].wife < 0;
-        for (int c : fams_[fi].children) {
+        for (int c : children[fi]) {
             if (!isMember(c, fid, parentless))
                 continue;
             const std::pair<int, int> entry(fid, static_cast<int>(groups.members[fi].size()));
@@ -905,6 +964,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         }
     }
     const Slots siblingsKept = pairSiblings(groups, schema::MaxSiblings);
+    const Slots members = flatten(std::move(groups.members)); // of each family, as brothers and sisters
 
     // Spouses: the other partner of each of the person's families, each once.
     std::vector<std::vector<int>> partnerCandidates(n);
@@ -936,7 +996,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             if (!isPartner(fid, self))
                 continue;
             const Fam& f = fams_[static_cast<size_t>(fid)];
-            for (int c : f.children) {
+            for (int c : children[static_cast<size_t>(fid)]) {
                 if (c == self || birthFamily[static_cast<size_t>(c)] != fid || childMark[static_cast<size_t>(c)] == self)
                     continue;
                 childMark[static_cast<size_t>(c)] = self;
@@ -956,7 +1016,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
 
     // Who lists the whole of a family without parents: its first member.
     auto groupHolder = [&](int fid) {
-        const std::vector<int>& m = groups.members[static_cast<size_t>(fid)];
+        const std::span<const int> m = members[static_cast<size_t>(fid)];
         return m.empty() ? -1 : m.front();
     };
     // Where the whole of a family's children can be read.
@@ -1042,7 +1102,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             siblingMark[static_cast<size_t>(s)] = self;
         }
         for (const auto& [fid, index] : groups.of(self)) {
-            const std::vector<int>& m = groups.members[static_cast<size_t>(fid)];
+            const std::span<const int> m = members[static_cast<size_t>(fid)];
             bool missing = m.size() - 1 > static_cast<size_t>(schema::MaxSiblings);
             for (size_t j = 0; j < m.size() && !missing; ++j)
                 missing = m[j] != self && siblingMark[static_cast<size_t>(m[j])] != self;
@@ -1125,17 +1185,17 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
                     d.lines.push_back(Line{l.kind, l.label + with() + QStringLiteral(": ") + l.rest, l.noteRef});
             // A family of the person alone has no slot to stand in; the line keeps it, and the
             // export writes the family again from it.
-            if (other < 0 && f.children.empty() && isPartner(fid, self))
+            if (other < 0 && children[static_cast<size_t>(fid)].empty() && isPartner(fid, self))
                 add(row, d, kept::LoneFamily, loneFamilyLine());
             // The partners list every child born into the family; a child of another family
             // (adopted, foster) is told in the remarks, as the child's own remarks tell it.
             // Anyone else who claims the family points to where its children are.
             if (!isPartner(fid, self)) {
-                if (!f.children.empty())
+                if (!children[static_cast<size_t>(fid)].empty())
                     add(row, d, kept::ExtraChild, QStringLiteral("Further children: see ") + listedWith(fid));
                 continue;
             }
-            for (int c : f.children) {
+            for (int c : children[static_cast<size_t>(fid)]) {
                 if (c == self)
                     continue;
                 if (birthFamily[static_cast<size_t>(c)] != fid) {

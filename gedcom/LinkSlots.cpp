@@ -32,6 +32,24 @@ struct Block {
 
 } // namespace
 
+Slots flatten(std::vector<std::vector<int>>&& lists)
+{
+    size_t total = 0;
+    for (const std::vector<int>& l : lists)
+        total += l.size();
+    Slots out;
+    out.at.reserve(total);
+    out.start.reserve(lists.size() + 1);
+    out.start.push_back(0);
+    for (std::vector<int>& l : lists) {
+        out.at.insert(out.at.end(), l.begin(), l.end());
+        out.start.push_back(static_cast<unsigned>(out.at.size()));
+        l = {};
+    }
+    lists = {};
+    return out;
+}
+
 Slots pairPartners(const std::vector<std::vector<int>>& candidates, int limit)
 {
     const size_t n = candidates.size();

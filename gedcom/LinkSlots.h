@@ -18,7 +18,12 @@ struct Slots {
     {
         return {at.data() + start[static_cast<size_t>(p)], start[static_cast<size_t>(p) + 1] - start[static_cast<size_t>(p)]};
     }
+    std::span<const int> operator[](size_t p) const { return of(static_cast<int>(p)); }
 };
+
+// Lists by person as one array; each list is let go of as soon as it is copied, so that the
+// two are never held whole at once.
+Slots flatten(std::vector<std::vector<int>>&& lists);
 
 // Per person, the partners in the order of the person's families (each once). A pair is kept
 // when each is among the other's first `limit`; slots still free are then filled in order

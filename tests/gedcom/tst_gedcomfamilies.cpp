@@ -284,6 +284,38 @@ private slots:
         QCOMPARE(famcPerName(out).value(person), famc);
     }
 
+    // Someone in twenty families as a partner and twenty as a child, some pointers given
+    // twice: each family counts once, whichever side names it and however long the
+    // person's list of families has grown.
+    void personInManyFamilies()
+    {
+        QString records = QStringLiteral("0 @P@ INDI\n1 NAME Max /Many/\n1 SEX M\n");
+        for (int k = 1; k <= 20; ++k)
+            records += QStringLiteral("1 FAMS @F%1@\n1 FAMC @G%1@\n").arg(k);
+        records += QStringLiteral("1 FAMS @F20@\n1 FAMS @F3@\n1 FAMC @G20@\n1 FAMC @G2@\n");
+        for (int k = 1; k <= 20; ++k)
+            records += QStringLiteral("0 @W%1@ INDI\n1 NAME Wife%1 /Many/\n1 SEX F\n1 FAMS @F%1@\n"
+                                      "0 @D%1@ INDI\n1 NAME Dad%1 /Many/\n1 SEX M\n1 FAMS @G%1@\n"
+                                      "0 @F%1@ FAM\n1 HUSB @P@\n1 WIFE @W%1@\n"
+                                      "0 @G%1@ FAM\n1 HUSB @D%1@\n1 CHIL @P@\n")
+                           .arg(k);
+        const QString ged = file(QStringLiteral("many.ged")), mdb = file(QStringLiteral("many.mdb"));
+        writeAll(ged, file551(records));
+        importTo(ged, mdb);
+        const QList<QVariant> max = ReadRecord(mdb, QStringLiteral("Max Many"));
+        QVERIFY(!max.isEmpty());
+        QCOMPARE(shown(max.value(schema::columnPosition(QStringLiteral("Spouse5")))), QStringLiteral("Wife5 Many"));
+        QCOMPARE(shown(max.value(schema::columnPosition(QStringLiteral("Father")))), QStringLiteral("Dad1 Many"));
+        const QStringList remark = shown(max.value(schema::columnPosition(QStringLiteral("Remark")))).split(QLatin1Char('\n'));
+        QCOMPARE(remark.filter(QRegularExpression(QStringLiteral("^Spouse: Wife\\d+ Many$"))).size(), 15);
+        QCOMPARE(remark.filter(QRegularExpression(QStringLiteral("^Also child of: Dad\\d+ Many$"))).size(), 19);
+        QCOMPARE(remark.filter(QStringLiteral("again")).size(), 0);
+        QStringList unique = remark;
+        QCOMPARE(unique.removeDuplicates(), 0);
+        const QStringList oneSided = oneSidedFindings(mdb);
+        QVERIFY2(oneSided.isEmpty(), qPrintable(oneSided.join(QLatin1Char('\n'))));
+    }
+
     // A child both partners list without naming them comes out in the couple's family, not
     // in one family of each partner.
     void childListedByACouple()
