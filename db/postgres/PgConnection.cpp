@@ -73,8 +73,15 @@ void PgConnection::fail(PGresult* r)
     QString why = primary ? QString::fromUtf8(primary) : libpqText(conn_);
     if (why.isEmpty())
         why = QStringLiteral("the server did not answer");
-    if (!alive())
-        why = QStringLiteral("The connection to the server was lost: %1").arg(why);
+    if (!alive()) {
+        // libpq tells a dropped connection in several lines (the server's FATAL, its context,
+        // a guess that the server crashed); the first says why, and is what the user reads.
+        QString first = why.section(QLatin1Char('\n'), 0, 0).trimmed();
+        for (QLatin1StringView level : {QLatin1StringView("FATAL:"), QLatin1StringView("ERROR:")})
+            if (first.startsWith(level))
+                first = first.mid(level.size()).trimmed();
+        why = QStringLiteral("The connection to the server was lost: %1").arg(first);
+    }
     PQclear(r);
     const bool conflict = lastState_ == "40001" || lastState_ == "40P01";
     throw DbError(conflict ? DbError::Conflict : DbError::WriteFailed, failure(why));

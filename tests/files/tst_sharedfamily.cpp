@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -105,12 +103,7 @@ class TestSharedFamily : public QObject {
 private slots:
     void initTestCase()
     {
-        server_ = PgTestServer::instance();
-        if (!server_) {
-            // CTest counts this exit as a skip and shows the reason.
-            fprintf(stderr, "SKIP: no PostgreSQL test server: %s\n", qPrintable(PgTestServer::unavailableReason()));
-            std::_Exit(kSkipExitCode);
-        }
+        server_ = &TestServerOrSkip();
         WriteFamilyFile(server_->uri(n("lees")), sharedLees());
     }
 

@@ -197,20 +197,26 @@ QString PgTestServer::uri(const QString& family) const
 
 bool TestsOnPostgres() { return qEnvironmentVariable("LINEARY_TEST_STORE") == QLatin1String("postgresql"); }
 
-QString TestFamilyLocation(const QString& folder, const QString& name)
+PgTestServer& TestServerOrSkip()
 {
-    if (!TestsOnPostgres())
-        return QDir(folder).filePath(name);
     PgTestServer* server = PgTestServer::instance();
     if (!server) {
         // CTest counts this exit as a skip (SKIP_RETURN_CODE), and shows the reason.
         fprintf(stderr, "SKIP: no PostgreSQL test server: %s\n", qPrintable(PgTestServer::unavailableReason()));
         std::_Exit(kSkipExitCode);
     }
+    return *server;
+}
+
+QString TestFamilyLocation(const QString& folder, const QString& name)
+{
+    if (!TestsOnPostgres())
+        return QDir(folder).filePath(name);
+    PgTestServer& server = TestServerOrSkip();
     // Schema names are identifiers: the file name's stem is a fine one.
     QString family = name.section(QLatin1Char('.'), 0, 0).toLower();
     family.replace(QLatin1Char('-'), QLatin1Char('_'));
-    return server->uri(family);
+    return server.uri(family);
 }
 
 void RefuseNewRecordOnce(const QString& uri, const QString& name)

@@ -54,6 +54,9 @@ void RefuseNewRecordOnce(const QString& uri, const QString& name);
 void RefuseChanges(const QString& uri, const QString& when);
 // The exit code of a test run on PostgreSQL that found no server to run on.
 inline constexpr int kSkipExitCode = 77;
+// The test server; without one the test ends at once as skipped (kSkipExitCode), with the
+// reason, for tests that need a server whatever store the suite runs on.
+PgTestServer& TestServerOrSkip();
 // Where a test keeps the family named `name`: a file in `dir`, or the family of that name
 // on the test server (WriteFamilyFile makes it afresh).
 QString TestFamilyLocation(const QString& folder, const QString& name);
