@@ -886,6 +886,9 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     famsStart_ = {};
     indiByRef_ = {};
     famByRef_ = {};
+    refs_ = XrefTable();
+    for (Fam& f : fams_)
+        f.childRefs = {};
 
     auto nameOf = [&](int i) { return indis_[static_cast<size_t>(i)].name; };
     auto add = [&](PersonRow&, Details& d, const QString& kind, const QString& text) { d.lines.push_back(Line{&kind, text, {}}); };
