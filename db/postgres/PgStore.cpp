@@ -220,6 +220,11 @@ PgResult PgStore::run(const QByteArray& sql, const PgParams& params)
 {
     if (!conn_)
         throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    // A server that went down and came back since the last command closed our socket, but
+    // libpq sees that only once it reads: it reads what is there now (no round trip), so
+    // that the connection is made again here instead of failing the user's next command.
+    if (!inTrans_ && !pendingCreate_ && !copying_)
+        PQconsumeInput(conn_->get());
     if (!conn_->alive()) {
         if (inTrans_ || pendingCreate_)
             throw DbError(DbError::WriteFailed,

@@ -10,11 +10,16 @@
 // say so, naming the server, and neither hang nor crash; its next command once the server
 // is back must work on the family it has open. LINEARY_CRASH_KILLS sets the number of
 // program kills (40); a quarter as many kills of the server follow.
+#include "db/Database.h"
 #include "db/DbError.h"
+#include "db/NameLookups.h"
+#include "db/Recordset.h"
+#include "db/Schema.h"
 #include "db/FamilyCopy.h"
 #include "db/RecordStore.h"
 #include "db/postgres/PgStore.h"
 #include "db/postgres/PgUri.h"
+#include "family/Individuals.h"
 #include "tests/crash/ChangeStream.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
@@ -27,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <libpq-fe.h>
 #include <thread>
@@ -111,8 +117,11 @@ void killWholeServer(PgTestServer& server)
 }
 
 // The child's own server process: the postmaster then ends every other one and recovers.
+// Returns once all the processes of before are gone, so that a ping that answers after it
+// answers from the recovered server.
 bool killChildBackend(PgTestServer& server)
 {
+    const QList<qint64> before = childrenOf(server.serverPid());
     PGconn* c = PQconnectdb(server.conninfo().toUtf8().constData());
     PGresult* r = PQexec(c, "SELECT pid FROM pg_stat_activity WHERE application_name = 'lineary'");
     bool any = false;
@@ -120,6 +129,8 @@ bool killChildBackend(PgTestServer& server)
         any = ::kill(static_cast<pid_t>(QByteArray(PQgetvalue(r, i, 0)).toLongLong()), SIGKILL) == 0 || any;
     PQclear(r);
     PQfinish(c);
+    for (int i = 0; any && i < 6000 && !std::all_of(before.begin(), before.end(), processGone); ++i)
+        QThread::msleep(10);
     return any;
 }
 
@@ -367,6 +378,44 @@ private slots:
               "%.1f s: %ld commits kept; %d commands failed with the server's message, %d of them stored all the same (the "
               "commit had reached the server); %d commands after the restart stored",
               serverKills, whole, serverKills - whole, mid, clock.elapsed() / 1000.0, commits, serverKills, inFlight, reconnects);
+    }
+
+    // A family left open while the server went down and came back, with no command under
+    // way: the next command finds the connection gone before it sends anything, makes it
+    // again, and works; the user never sees the restart.
+    void idleFamilyWorksAfterServerRestart_data()
+    {
+        QTest::addColumn<bool>("wholeServer");
+        QTest::newRow("whole server killed and started") << true;
+        QTest::newRow("its server process killed") << false;
+    }
+
+    void idleFamilyWorksAfterServerRestart()
+    {
+        QFETCH(bool, wholeServer);
+        const QString uri = server_->uri(QStringLiteral("left_open"));
+        WriteFamilyFile(uri, {FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Anna Berg")}}});
+        auto db = Database::OpenDatabase(uri);
+        auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+        QVERIFY(FindIndividual(*rs, QStringLiteral("Anna Berg")));
+        if (wholeServer) {
+            killWholeServer(*server_);
+            QVERIFY(server_->start() || serverAnswers(*server_));
+        } else {
+            QVERIFY(killChildBackend(*server_));
+        }
+        QVERIFY(serverAnswers(*server_));
+        try {
+            familyops::EditOwnField({*db, *rs}, schema::Remark, QStringLiteral("after the restart"));
+            familyops::AddIndividual({*db, *rs}, QStringLiteral("Bo Berg"), [] { return QString(); });
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(QStringLiteral("the first command after the restart failed: ") + e.text()));
+        }
+        QCOMPARE(ReadNames(uri), (QStringList{QStringLiteral("Anna Berg"), QStringLiteral("Bo Berg")}));
+        QCOMPARE(ReadRecord(uri, QStringLiteral("Anna Berg")).value(schema::Remark).toString(), QStringLiteral("after the restart"));
+        rs->Close();
+        db->Close();
+        PgStore::drop(uri);
     }
 
     void cleanupTestCase()
