@@ -175,9 +175,7 @@ double sqliteFloor(const StoredRows& rows, const QString& target)
     {
         auto db = Database::CreateDatabase(tmp, false);
         sqlite3* h = sqliteHandle(*db);
-        for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA cache_size=-262144",
-                                   "PRAGMA temp_store=MEMORY", "PRAGMA threads=4"})
-            execSql(h, QString::fromLatin1(pragma));
+        SqliteStore::bulkLoadSettings(h); // the import's own, whatever they become
         QStringList cols, marks;
         for (int i = 0; i < schema::ColumnCount; ++i) {
             cols << schema::columnName(i);
@@ -200,6 +198,7 @@ double sqliteFloor(const StoredRows& rows, const QString& target)
             }
         }
         execSql(h, QStringLiteral("COMMIT"));
+        SqliteStore::bulkIndexSettings(h);
         execSql(h, QStringLiteral("BEGIN"));
         for (const QString& sql : schema::createIndexSql())
             execSql(h, sql);

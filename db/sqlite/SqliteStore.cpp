@@ -593,16 +593,30 @@ int SqliteStore::fetchMany(const std::vector<RecordId>& ids, const QList<int>& p
     return found;
 }
 
+void SqliteStore::bulkLoadSettings(sqlite3* db)
+{
+    // The new file is thrown away on any failure, so it needs no journal, and it is synced
+    // once, whole, when the load is done.
+    execSql(db, QStringLiteral("PRAGMA journal_mode=OFF"));
+    execSql(db, QStringLiteral("PRAGMA synchronous=OFF"));
+    // The rows are only appended: a larger cache stores them no faster, and while they go
+    // in the import holds the whole family besides.
+    execSql(db, QStringLiteral("PRAGMA cache_size=-16384"));
+    execSql(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
+    execSql(db, QStringLiteral("PRAGMA threads=4")); // the index builds sort in parallel
+}
+
+void SqliteStore::bulkIndexSettings(sqlite3* db)
+{
+    // Each index is built by a scan of the whole table: a cache that holds it spares a read
+    // of every page per index (the import's family is let go of by then).
+    execSql(db, QStringLiteral("PRAGMA cache_size=-262144"));
+}
+
 void SqliteStore::beginBulkLoad()
 {
     endRead();
-    // The new file is thrown away on any failure, so it needs no journal, and it is synced
-    // once, whole, when the load is done.
-    execSql(db_, QStringLiteral("PRAGMA journal_mode=OFF"));
-    execSql(db_, QStringLiteral("PRAGMA synchronous=OFF"));
-    execSql(db_, QStringLiteral("PRAGMA cache_size=-262144"));
-    execSql(db_, QStringLiteral("PRAGMA temp_store=MEMORY"));
-    execSql(db_, QStringLiteral("PRAGMA threads=4")); // the index builds sort in parallel
+    bulkLoadSettings(db_);
     QStringList cols, marks;
     for (int i = 0; i < schema::ColumnCount; ++i) {
         cols << schema::columnName(i);
@@ -631,6 +645,7 @@ void SqliteStore::finishBulkLoad()
 {
     bulkInsert_ = Statement();
     execSql(db_, QStringLiteral("COMMIT"));
+    bulkIndexSettings(db_);
     buildIndexes();
     // Back to the settings of every family file, for whoever writes it next on this connection.
     execSql(db_, QStringLiteral("PRAGMA journal_mode=DELETE"));

@@ -18,6 +18,9 @@ public:
     static void registerFunctions(sqlite3* db);
     // The settings every connection to a family file gets; false when SQLite refused one.
     static bool distrustSchema(sqlite3* db);
+    // The settings of a new file while it is loaded in bulk: for its rows, then for its indexes.
+    static void bulkLoadSettings(sqlite3* db);
+    static void bulkIndexSettings(sqlite3* db);
 
     sqlite3* handle() const { return db_; }
 
