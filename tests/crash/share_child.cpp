@@ -11,9 +11,12 @@
 //       command that ran more than once after conflicts; at the end "stored N" and
 //       "retries N" (commands run again after a conflict with the other program).
 //
-// The people are "Base 0" .. "Base PEOPLE-1" (even ones male); their children are
-// "Kid k of Base p" (k < 14) and their spouses "Mate m of Base p" (m < 2). Only Kids 10..13
-// and Mate 1 are ever deleted, so every other one a program added must be there at the end.
+// The people are "Base 0" .. "Base PEOPLE-1" (even ones male, each with the next as a
+// couple); their children are "Kid k of Base p" (k < 6), the couples' "Kid c of Base f and
+// Base m" (c < 3), and their spouses "Mate m of Base p" (m < 2). Only Kids 4 and 5, the
+// couples' Kid 2 and Mate 1 are ever deleted, so every other one a program added must be
+// there at the end.
+// (So few that a child's brothers and sisters, from both parents, never fill its slots.)
 // A command reads what it needs inside its own transaction, as the window shows the
 // individual as stored: the server's serialization then keeps the two programs apart.
 #include "db/Database.h"
@@ -54,13 +57,23 @@ public:
         const QString base = QStringLiteral("Base %1").arg(p);
         const int roll = pick(100);
         QString done;
-        if (roll < 45)
-            done = addChild(base, pick(3) == 0 ? QStringLiteral("Kid %1 of %2").arg(10 + pick(4)).arg(base) : QString(), roll < 10);
+        if (roll < 20) {
+            // A child of a couple, from the father or from the mother, with the other as
+            // the other parent: the other program may be adding the same child from the other side.
+            const QString father = QStringLiteral("Base %1").arg(p & ~1), mother = QStringLiteral("Base %1").arg(p | 1);
+            const QString kid = QStringLiteral("Kid %1 of %2 and %3").arg(pick(3)).arg(father, mother);
+            done = pick(2) == 0 ? addChild(father, kid, mother) : addChild(mother, kid, father);
+        } else if (roll < 45)
+            done = addChild(base, pick(3) == 0 ? QStringLiteral("Kid %1 of %2").arg(4 + pick(2)).arg(base) : QString(),
+                            roll < 28 ? kFirstMate : QString());
         else if (roll < 65)
             done = addSpouse(base, QStringLiteral("Mate %1 of %2").arg(pick(2)).arg(base));
-        else if (roll < 82)
-            done = remove(pick(2) == 0 ? QStringLiteral("Kid %1 of %2").arg(10 + pick(4)).arg(base) : QStringLiteral("Mate 1 of %1").arg(base));
-        else
+        else if (roll < 82) {
+            const int which = pick(3);
+            done = remove(which == 0   ? QStringLiteral("Kid %1 of %2").arg(4 + pick(2)).arg(base)
+                          : which == 1 ? QStringLiteral("Kid 2 of Base %1 and Base %2").arg(p & ~1).arg(p | 1)
+                                       : QStringLiteral("Mate 1 of %1").arg(base));
+        } else
             done = remark(base);
         say(done);
     }
@@ -92,17 +105,19 @@ private:
         return v.isNull() ? QString() : v.toString();
     }
 
-    // The child `named` of `base`, or the next of its children 0..9 not yet listed (which
-    // the other program is likely to be adding too); the first spouse is the other parent
-    // when asked.
-    QString addChild(const QString& base, const QString& named, bool withSpouse)
+    // Asks addChild for the first spouse as the other parent when that is a mate.
+    static inline const QString kFirstMate = QStringLiteral("<first mate>");
+
+    // The child `named` of `base`, or the next of its children 0..3 not yet listed (which
+    // the other program is likely to be adding too), with `other` as the other parent.
+    QString addChild(const QString& base, const QString& named, const QString& otherParent)
     {
         return asCommand([&] {
             if (!FindIndividual(s_.rs, base))
                 return QStringLiteral("skip no %1").arg(base);
             QStringList children = GroupNames(s_.rs, ChildSlots);
             QString kid = named;
-            for (int k = 0; kid.isEmpty() && k < 10; ++k)
+            for (int k = 0; kid.isEmpty() && k < 4; ++k)
                 if (!children.contains(QStringLiteral("Kid %1 of %2").arg(k).arg(base)))
                     kid = QStringLiteral("Kid %1 of %2").arg(k).arg(base);
             if (kid.isEmpty())
@@ -110,7 +125,9 @@ private:
             if (children.contains(kid) || children.size() >= schema::MaxChildren)
                 return QStringLiteral("skip child %1|%2").arg(base, kid);
             children << kid;
-            const QString other = withSpouse ? text(schema::spouseColumn(1)) : QString();
+            QString other = otherParent;
+            if (other == kFirstMate)
+                other = text(schema::spouseColumn(1)).startsWith(QLatin1String("Mate ")) ? text(schema::spouseColumn(1)) : QString();
             const bool made = familyops::AddChild(s_, {.individual = base, .individualSex = text(schema::Sex), .children = children, .otherParent = other},
                                                   [] { return QString(); });
             return QStringLiteral("%1 child %2|%3").arg(made ? QStringLiteral("added") : QStringLiteral("listed"), base, kid);

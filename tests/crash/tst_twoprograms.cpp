@@ -1,6 +1,7 @@
 // Two programs on one shared family at once (share_child, twice, on the test's own
-// PostgreSQL server), many commands each on the same few people: children and spouses
-// added, often the same ones by both, deleted, remarks rewritten. At the end the family
+// PostgreSQL server), many commands each on the same few people: children (often the same
+// ones by both, a couple's child from the father in one and from the mother in the other)
+// and spouses added, deleted, remarks rewritten. At the end the family
 // check finds every relation stored on both sides and no name twice, a child both
 // programs added has one record that both sides name, and every command a program
 // reported as done has its change in the family. LINEARY_SHARE_COMMANDS sets the number
@@ -110,14 +111,15 @@ private slots:
         const QStringList names = ReadNames(family());
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
-        // Every change reported is there: children 0..9 are never deleted, and a spouse is
-        // still there unless somebody deleted it.
+        // Every change reported is there: children below 4 (a couple's below 2) are never deleted, and a spouse
+        // is still there unless somebody deleted it. A couple's child, from either side,
+        // names both.
         QSet<QString> deleted;
         for (const Reports& r : reports)
             for (const QString& l : r.lines)
                 if (l.startsWith(QLatin1String("deleted ")))
                     deleted << l.mid(8);
-        int failures = 0, both = 0, checkedKids = 0, checkedSpouses = 0;
+        int failures = 0, both = 0, fromBothSides = 0, checkedKids = 0, checkedSpouses = 0;
         QString firstFailure;
         for (int i = 0; i < 2; ++i) {
             for (const QString& l : reports[i].lines) {
@@ -126,6 +128,9 @@ private slots:
                 // Run again after a conflict: the other program was adding to the same people.
                 if ((l.contains(QLatin1String(" child ")) || l.contains(QLatin1String(" spouse "))) && l.endsWith(QLatin1String(" again")))
                     ++both;
+                // Run again, it found the couple's child the other program had just made from the other side.
+                if (l.startsWith(QLatin1String("skip child ")) && l.contains(QLatin1String(" and ")) && l.endsWith(QLatin1String(" again")))
+                    ++fromBothSides;
                 const bool child = l.startsWith(QLatin1String("added child ")) || l.startsWith(QLatin1String("listed child "));
                 const bool spouse = l.startsWith(QLatin1String("added spouse "));
                 if (!child && !spouse)
@@ -133,7 +138,7 @@ private slots:
                 const QStringList pair = l.section(QLatin1Char(' '), 2).remove(QStringLiteral(" again")).split(QLatin1Char('|'));
                 const QString& base = pair[0];
                 const QString& other = pair[1];
-                if (child && other.section(QLatin1Char(' '), 1, 1).toInt() >= 10)
+                if (child && other.section(QLatin1Char(' '), 1, 1).toInt() >= (other.contains(QLatin1String(" and ")) ? 2 : 4))
                     continue;
                 if (spouse && deleted.contains(other))
                     continue;
@@ -144,6 +149,9 @@ private slots:
                              qPrintable(QStringLiteral("reported, but the parent does not list the child: ") + l));
                     QVERIFY2(o[schema::Father].toString() == base || o[schema::Mother].toString() == base,
                              qPrintable(QStringLiteral("reported, but the child does not name the parent: ") + l));
+                    if (other.contains(QLatin1String(" and ")))
+                        QVERIFY2(o[schema::Father].toString() + QStringLiteral(" and ") + o[schema::Mother].toString() == other.section(QStringLiteral(" of "), 1),
+                                 qPrintable(QStringLiteral("reported, but the child does not name both parents: ") + l));
                     ++checkedKids;
                 } else {
                     QVERIFY2(slotList(b, schema::spouseColumn(1), schema::MaxSpouses).split(QLatin1Char(',')).contains(other),
@@ -155,10 +163,10 @@ private slots:
             }
         }
         qInfo("2 programs x %d commands: %ld and %ld commits, %ld and %ld commands run again after a conflict, %d commands "
-              "failed after %d attempts; %d children and %d spouses reported checked; %d additions of a child or spouse ran again after meeting the other program's; %d records "
+              "failed after %d attempts; %d children and %d spouses reported checked; %d additions of a child or spouse ran again after meeting the other program's, %d of them found the couple's child the other had just added from the other parent; %d records "
               "at the end (%s)",
               commands, reports[0].stored, reports[1].stored, reports[0].retries, reports[1].retries, failures,
-              familyops::kCommandAttempts, checkedKids, checkedSpouses, both, int(names.size()), qPrintable(where));
+              familyops::kCommandAttempts, checkedKids, checkedSpouses, both, fromBothSides, int(names.size()), qPrintable(where));
         if (failures > 0)
             qInfo("the first failure: %s", qPrintable(firstFailure));
     }
