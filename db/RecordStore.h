@@ -118,6 +118,13 @@ public:
     virtual RecordId findName(const QString& name) = 0;
     // Every column of one record; false when it does not exist.
     virtual bool readRecord(RecordId id, RecordValues& out) = 0;
+    // findName and, when a record is found, readRecord of it; `out` is left alone when none
+    // is. A back end a round trip away answers both in one.
+    virtual RecordId findRecord(const QString& name, RecordValues& out)
+    {
+        const RecordId id = findName(name);
+        return id && readRecord(id, out) ? id : 0;
+    }
     // The records naming `name` exactly in a reference column (schema::referenceColumns),
     // answered from indexes, in store order.
     virtual QList<RecordId> referencing(const QString& name) = 0;

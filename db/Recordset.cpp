@@ -100,6 +100,11 @@ void Recordset::load(RecordId id)
     RecordValues values;
     if (!store().readRecord(id, values))
         throw DbError(DbError::RecordDeleted, QStringLiteral("Record is deleted."));
+    take(id, std::move(values));
+}
+
+void Recordset::take(RecordId id, RecordValues&& values)
+{
     values_ = std::move(values);
     current_ = id;
     unread_ = 0;
@@ -174,11 +179,12 @@ QVariant Recordset::FindBookmark(const NameCriterion& c) const
 
 void Recordset::FindFirst(const NameCriterion& c)
 {
-    const RecordId id = store().findName(c.name);
+    RecordValues values;
+    const RecordId id = store().findRecord(c.name, values);
     noMatch_ = id == 0;
     if (id) {
         mode_ = Mode::None;
-        load(id);
+        take(id, std::move(values));
         position_ = -1;
     }
 }

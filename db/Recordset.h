@@ -85,6 +85,7 @@ private:
     void requireCurrent() const;
     RecordStore& store() const;
     void load(RecordId id);
+    void take(RecordId id, RecordValues&& values); // the record read, now current
     void clearCurrent();
     int positionOf(const QString& name) const;
     void writeOrCancel(const std::function<void()>& write);

@@ -115,7 +115,7 @@ void frmInput::cOK_Click()
 
     if (isMode(st, "FindRec") || isMode(st, "Individual")) {
         Recordset& rs = main_.rs();
-        const bool found = rs.hasRecords() && FindIndividual(rs, name);
+        const bool found = FindIndividual(rs, name);
         if (found) {
             ClearRecordView(main_);
             ShowRecord(main_);

@@ -38,8 +38,15 @@ PgConnection::PgConnection(const QString& conninfo, const QString& shown) : show
     // The server's notices ("schema ... does not exist, skipping") are no news for a user.
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
-    exec(QStringLiteral("SET DateStyle = ISO"));
-    exec(QStringLiteral("SET search_path = pg_catalog"));
+    setSession();
+}
+
+// Dates read back as yyyy-mm-dd, and no name of another schema ever stands in for ours.
+// Both in one round trip: an open waits for each.
+void PgConnection::setSession()
+{
+    PGresult* r = PQexec(conn_, "SET DateStyle = ISO; SET search_path = pg_catalog");
+    finish(r);
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
@@ -54,11 +61,11 @@ bool PgConnection::reconnect()
     if (!conn_)
         return false;
     PQreset(conn_);
+    prepared_.clear(); // they went with the old session
     if (PQstatus(conn_) != CONNECTION_OK)
         return false;
     try {
-        exec(QStringLiteral("SET DateStyle = ISO"));
-        exec(QStringLiteral("SET search_path = pg_catalog"));
+        setSession();
     } catch (const DbError&) {
         return false;
     }
@@ -89,25 +96,55 @@ void PgConnection::fail(PGresult* r)
 
 PgResult PgConnection::exec(const QString& sql, const PgParams& params) { return exec(sql.toUtf8(), params); }
 
-PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
-{
-    if (!conn_)
-        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+namespace {
+
+// The parameters as libpq takes them: text values, with their lengths.
+struct BoundParams {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
-    values.reserve(static_cast<size_t>(params.size()));
-    for (const PgParam& p : params) {
-        values.push_back(p ? (p->isEmpty() ? "" : p->constData()) : nullptr);
-        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
-        formats.push_back(0);
+    explicit BoundParams(const PgParams& params)
+    {
+        values.reserve(static_cast<size_t>(params.size()));
+        for (const PgParam& p : params) {
+            values.push_back(p ? (p->isEmpty() ? "" : p->constData()) : nullptr);
+            lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+            formats.push_back(0);
+        }
     }
-    PGresult* r = PQexecParams(conn_, sql.constData(), static_cast<int>(params.size()), nullptr, values.data(),
-                               lengths.data(), formats.data(), 0);
+    int count() const { return static_cast<int>(values.size()); }
+};
+
+} // namespace
+
+PgResult PgConnection::finish(PGresult* r)
+{
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_COPY_IN)
         fail(r);
     lastState_.clear();
     return PgResult(r);
+}
+
+PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
+{
+    if (!conn_)
+        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    const BoundParams b(params);
+    return finish(PQexecParams(conn_, sql.constData(), b.count(), nullptr, b.values.data(), b.lengths.data(), b.formats.data(), 0));
+}
+
+PgResult PgConnection::execPrepared(const QByteArray& sql, const PgParams& params)
+{
+    if (!conn_)
+        throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
+    auto it = prepared_.constFind(sql);
+    if (it == prepared_.constEnd()) {
+        const QByteArray name = "lineary_" + QByteArray::number(prepared_.size() + 1);
+        finish(PQprepare(conn_, name.constData(), sql.constData(), static_cast<int>(params.size()), nullptr));
+        it = prepared_.insert(sql, name);
+    }
+    const BoundParams b(params);
+    return finish(PQexecPrepared(conn_, it->constData(), b.count(), b.values.data(), b.lengths.data(), b.formats.data(), 0));
 }
 
 QString PgConnection::quoteIdentifier(const QString& name) const

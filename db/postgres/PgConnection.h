@@ -2,6 +2,7 @@
 // A thin RAII layer over one libpq connection. Every value goes to the server as a bound
 // parameter in text form; SQL text is built only from our own names.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <libpq-fe.h>
@@ -42,6 +43,10 @@ public:
     // Runs one statement; a failure throws DbError with the server's text, naming it.
     PgResult exec(const QString& sql, const PgParams& params = {});
     PgResult exec(const QByteArray& sql, const PgParams& params);
+    // The same through a statement the server keeps for this connection, prepared on first
+    // use: planning the name and reference lookups costs the server more than running them,
+    // and a kept statement is planned once (after a few runs, with a plan for any value).
+    PgResult execPrepared(const QByteArray& sql, const PgParams& params);
     // The SQLSTATE of the last failure ("40001" for a serialization failure), empty if none.
     const QByteArray& lastState() const { return lastState_; }
     // True while the connection to the server stands.
@@ -51,6 +56,8 @@ public:
     const QString& shown() const { return shown_; }
     // A message naming the server: "<text> (server: <shown>)".
     QString failure(const QString& text) const;
+    // A setting the server reports at connection time (server_encoding, ...), without asking.
+    QString serverSetting(const char* name) const { return QString::fromUtf8(PQparameterStatus(conn_, name)); }
     // The identifier quoted as SQL takes it (libpq's own quoting).
     QString quoteIdentifier(const QString& name) const;
 
@@ -60,7 +67,10 @@ public:
 
 private:
     [[noreturn]] void fail(PGresult* r);
+    PgResult finish(PGresult* r);
+    void setSession();
     PGconn* conn_ = nullptr;
+    QHash<QByteArray, QByteArray> prepared_; // SQL text -> statement name, on this connection
     QString shown_;
     QByteArray lastState_;
 };

@@ -83,10 +83,10 @@ std::unique_ptr<PgStore> PgStore::connect(const QString& uri)
     s->family_ = parts.family;
     s->schema_ = s->conn_->quoteIdentifier(parts.family);
     s->table_ = s->schema_ + QStringLiteral(".\"Individual\"");
-    const PgResult enc = s->conn_->exec(QStringLiteral("SELECT pg_catalog.current_setting('server_encoding')"));
-    if (enc.text(0, 0) != QLatin1String("UTF8"))
+    const QString encoding = s->conn_->serverSetting("server_encoding");
+    if (encoding != QLatin1String("UTF8"))
         throw DbError(DbError::CannotOpen,
-                      QStringLiteral("the database keeps its text as %1; a family needs a database in UTF8.").arg(enc.text(0, 0)));
+                      QStringLiteral("the database keeps its text as %1; a family needs a database in UTF8.").arg(encoding));
     return s;
 }
 
@@ -191,6 +191,10 @@ void PgStore::prepare()
     find_ = QStringLiteral("SELECT min(%1) FROM %2 WHERE %3.%4(\"Name\") = $1")
                 .arg(key, table_, schema_, QLatin1String(schema::FoldFunction))
                 .toUtf8();
+    // The find and the read of what it found in one round trip; the key first.
+    findRecord_ = QStringLiteral("SELECT %1,%2 FROM %3 WHERE %1 = (%4)")
+                      .arg(key, cols.join(QLatin1Char(',')), table_, QString::fromUtf8(find_))
+                      .toUtf8();
     count_ = QStringLiteral("SELECT count(*) FROM %1").arg(table_).toUtf8();
     namesAfter_ = QStringLiteral("SELECT %1, \"Name\" FROM %2 WHERE %1 > $1 ORDER BY %1 LIMIT $2").arg(key, table_).toUtf8();
     before_ = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < $1").arg(table_, key).toUtf8();
@@ -218,6 +222,18 @@ void PgStore::close()
 
 PgResult PgStore::run(const QByteArray& sql, const PgParams& params)
 {
+    requireConnection();
+    return conn_->exec(sql, params);
+}
+
+PgResult PgStore::runKept(const QByteArray& sql, const PgParams& params)
+{
+    requireConnection();
+    return conn_->execPrepared(sql, params);
+}
+
+void PgStore::requireConnection()
+{
     if (!conn_)
         throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
     // A server that went down and came back since the last command closed our socket, but
@@ -234,7 +250,6 @@ PgResult PgStore::run(const QByteArray& sql, const PgParams& params)
         if (readOnly_)
             conn_->exec(QStringLiteral("SET default_transaction_read_only = on"));
     }
-    return conn_->exec(sql, params);
 }
 
 bool PgStore::lastFailureMayPassOnRetry() const
@@ -271,13 +286,13 @@ void PgStore::rollbackTransaction()
 
 RecordId PgStore::firstRecord()
 {
-    const PgResult r = run(first_);
+    const PgResult r = runKept(first_);
     return r.isNull(0, 0) ? 0 : r.integer(0, 0);
 }
 
 RecordId PgStore::nextRecord(RecordId after)
 {
-    const PgResult r = run(next_, {number(after)});
+    const PgResult r = runKept(next_, {number(after)});
     return r.isNull(0, 0) ? 0 : r.integer(0, 0);
 }
 
@@ -288,13 +303,13 @@ qint64 PgStore::recordsBefore(RecordId id) { return run(before_, {number(id)}).i
 RecordId PgStore::findName(const QString& name)
 {
     // Folded here, by the very function the program folds with; the index holds the same keys.
-    const PgResult r = run(find_, {FoldNameUtf8(name.toUtf8())});
+    const PgResult r = runKept(find_, {FoldNameUtf8(name.toUtf8())});
     return r.isNull(0, 0) ? 0 : r.integer(0, 0);
 }
 
 bool PgStore::readRecord(RecordId id, RecordValues& out)
 {
-    const PgResult r = run(selectRow_, {number(id)});
+    const PgResult r = runKept(selectRow_, {number(id)});
     if (r.rows() == 0)
         return false;
     for (int i = 0; i < schema::ColumnCount; ++i)
@@ -302,9 +317,19 @@ bool PgStore::readRecord(RecordId id, RecordValues& out)
     return true;
 }
 
+RecordId PgStore::findRecord(const QString& name, RecordValues& out)
+{
+    const PgResult r = runKept(findRecord_, {FoldNameUtf8(name.toUtf8())});
+    if (r.rows() == 0)
+        return 0;
+    for (int i = 0; i < schema::ColumnCount; ++i)
+        out[static_cast<size_t>(i)] = readColumn(r, 0, i + 1, i);
+    return r.integer(0, 0);
+}
+
 QList<RecordId> PgStore::referencing(const QString& name)
 {
-    const PgResult r = run(references_, {textParam(name)});
+    const PgResult r = runKept(references_, {textParam(name)});
     QList<RecordId> out;
     out.reserve(r.rows());
     for (int i = 0; i < r.rows(); ++i)
@@ -323,7 +348,7 @@ void PgStore::forEachName(const std::function<void(QStringView)>& visit)
 // One query a slice: the store's default would ask the server twice for every name.
 int PgStore::namesAfter(RecordId after, int limit, const std::function<void(RecordId, QStringView)>& visit)
 {
-    const PgResult r = run(namesAfter_, {number(after), number(limit)});
+    const PgResult r = runKept(namesAfter_, {number(after), number(limit)});
     for (int i = 0; i < r.rows(); ++i) {
         const QString name = r.text(i, 1);
         visit(r.integer(i, 0), QStringView(name));
@@ -392,7 +417,7 @@ void PgStore::scan(const QList<int>& positions, const std::function<void(const S
                                .arg(kReadSlice)
                                .toUtf8();
     for (RecordId after = 0;;) {
-        const PgResult r = run(sql, {number(after)});
+        const PgResult r = runKept(sql, {number(after)});
         for (int i = 0; i < r.rows(); ++i) {
             ResultRow source{&r, i};
             StoredRow row(&source, &cellBytes);
@@ -416,7 +441,7 @@ int PgStore::fetchMany(const std::vector<RecordId>& ids, const QList<int>& posit
     int found = 0;
     for (size_t from = 0; from < ids.size(); from += kReadSlice) {
         const size_t to = std::min(ids.size(), from + kReadSlice);
-        const PgResult r = run(sql, {idArray(ids, from, to)});
+        const PgResult r = runKept(sql, {idArray(ids, from, to)});
         QHash<RecordId, int> rowOf;
         for (int i = 0; i < r.rows(); ++i)
             rowOf.insert(r.integer(i, 0), i);

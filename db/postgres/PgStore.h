@@ -42,6 +42,7 @@ public:
     qint64 recordsBefore(RecordId id) override;
     RecordId findName(const QString& name) override;
     bool readRecord(RecordId id, RecordValues& out) override;
+    RecordId findRecord(const QString& name, RecordValues& out) override;
     QList<RecordId> referencing(const QString& name) override;
     void forEachName(const std::function<void(QStringView)>& visit) override;
     int namesAfter(RecordId after, int limit, const std::function<void(RecordId, QStringView)>& visit) override;
@@ -70,6 +71,10 @@ private:
     // Every call to the server goes through here: a connection the server dropped between
     // commands is made again; one lost inside a transaction fails the command.
     PgResult run(const QByteArray& sql, const PgParams& params = {});
+    // The same for the statements a store sends again and again (lookups, reads by key),
+    // whose plan is the same for any value.
+    PgResult runKept(const QByteArray& sql, const PgParams& params = {});
+    void requireConnection();
     void flushCopy();
     QString selectList(const QList<int>& positions) const;
     int indexesPresent();
@@ -82,5 +87,5 @@ private:
     bool copying_ = false;
     QByteArray copyBuffer_;
     ColumnSet present_{};
-    QByteArray selectRow_, first_, next_, find_, count_, before_, references_, namesAfter_;
+    QByteArray selectRow_, first_, next_, find_, findRecord_, count_, before_, references_, namesAfter_;
 };

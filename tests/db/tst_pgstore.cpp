@@ -223,6 +223,45 @@ private slots:
         QCOMPARE(ReadNames(family("lost")), (QStringList{QStringLiteral("A"), QStringLiteral("After")}));
     }
 
+    // A find reads the whole record it found in the same query, and the store's kept
+    // statements, gone with a lost connection, are prepared again on the new one.
+    void findsReadTheRecordAlsoAfterTheServerCameBack()
+    {
+        WriteFamilyFile(family("again"), {person(QStringLiteral("Anna Berg")),
+                                          FixtureRecord{{QStringLiteral("Name"), QStringLiteral("Bo Berg")},
+                                                        {QStringLiteral("Father"), QStringLiteral("Olof Berg")},
+                                                        {QStringLiteral("BirthDay"), QDate(1931, 2, 28)},
+                                                        {QStringLiteral("Sibling15"), QStringLiteral("Anna Berg")}}});
+        auto db = Database::OpenDatabase(family("again"));
+        auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+        // Bo's record as a move to it reads it, one column at a time.
+        rs->MoveNext();
+        QList<QVariant> stored;
+        for (int i = 0; i < schema::ColumnCount; ++i)
+            stored << rs->field(i);
+        rs->MoveFirst();
+        auto findsBo = [&] {
+            QVERIFY(FindIndividual(*rs, QStringLiteral("BO BERG")));
+            for (int i = 0; i < schema::ColumnCount; ++i)
+                QVERIFY2(rs->field(i) == stored[i], qPrintable(schema::columnName(i)));
+            QCOMPARE(rs->field(schema::BirthDay).toDate(), QDate(1931, 2, 28));
+            QVERIFY(!FindIndividual(*rs, QStringLiteral("Olof Berg")));
+            QCOMPARE(rs->field(schema::Name).toString(), QStringLiteral("Bo Berg"));
+        };
+        findsBo();
+        server_->kill();
+        QVERIFY(server_->start());
+        // The first call may be the one that learns the connection is gone.
+        try {
+            rs->MoveFirst();
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(pguri::shown(family("again"))), qPrintable(e.text()));
+        }
+        findsBo();
+        rs->MoveFirst();
+        QCOMPARE(rs->field(schema::Name).toString(), QStringLiteral("Anna Berg"));
+    }
+
     // Two programs add the same new child at once, one to its father, one to its mother:
     // the server refuses the command that would make a second record, it runs again, finds
     // the child the other stored, and both parents end with the child in their lists.
