@@ -17,6 +17,8 @@
 namespace {
 
 QString g_reason;
+quint16 g_port = 0;
+QStringList g_settings;
 
 // The server refuses to run as root; a test run as root hands the cluster to nobody.
 constexpr uid_t kServerUid = 65534;
@@ -64,6 +66,12 @@ PgTestServer* PgTestServer::instance()
 }
 
 QString PgTestServer::unavailableReason() { return g_reason; }
+
+void PgTestServer::configure(quint16 port, const QStringList& settings)
+{
+    g_port = port;
+    g_settings = settings;
+}
 
 QStringList PgTestServer::asServerUser(const QString& program, const QStringList& args) const
 {
@@ -134,11 +142,17 @@ bool PgTestServer::setUp(QString& why)
 
 bool PgTestServer::start()
 {
-    // Only the private socket: no TCP port, so parallel tests never meet.
-    const QStringList cmd = asServerUser(QStringLiteral("postgres"),
-                                         {QStringLiteral("-D"), data_, QStringLiteral("-k"), socket_, QStringLiteral("-c"),
-                                          QStringLiteral("listen_addresses="), QStringLiteral("-c"), QStringLiteral("fsync=off"),
-                                          QStringLiteral("-c"), QStringLiteral("max_connections=40")});
+    // Only the private socket, no TCP port (unless configure() asks for one), so parallel
+    // tests never meet.
+    QStringList args{QStringLiteral("-D"), data_, QStringLiteral("-k"), socket_, QStringLiteral("-c"),
+                     QStringLiteral("listen_addresses="), QStringLiteral("-c"), QStringLiteral("fsync=off"),
+                     QStringLiteral("-c"), QStringLiteral("max_connections=40")};
+    if (g_port)
+        args << QStringLiteral("-c") << QStringLiteral("listen_addresses=127.0.0.1") << QStringLiteral("-c")
+             << QStringLiteral("port=%1").arg(g_port);
+    for (const QString& setting : g_settings)
+        args << QStringLiteral("-c") << setting;
+    const QStringList cmd = asServerUser(QStringLiteral("postgres"), args);
     server_ = std::make_unique<QProcess>();
     server_->setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
     server_->setStandardErrorFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
@@ -184,15 +198,27 @@ PgTestServer::~PgTestServer()
     }
 }
 
+// The socket's name carries the port, so a server on a port of its own has it in every address.
 QString PgTestServer::conninfo() const
 {
-    return QStringLiteral("host=%1 dbname=postgres user=lineary").arg(socket_);
+    return QStringLiteral("host=%1 dbname=postgres user=lineary").arg(socket_)
+           + (g_port ? QStringLiteral(" port=%1").arg(g_port) : QString());
 }
 
 QString PgTestServer::uri(const QString& family) const
 {
     return QStringLiteral("postgresql:///postgres?host=%1&user=lineary&family=%2")
-        .arg(QString::fromUtf8(QUrl::toPercentEncoding(socket_)), QString::fromUtf8(QUrl::toPercentEncoding(family)));
+               .arg(QString::fromUtf8(QUrl::toPercentEncoding(socket_)), QString::fromUtf8(QUrl::toPercentEncoding(family)))
+           + (g_port ? QStringLiteral("&port=%1").arg(g_port) : QString());
+}
+
+QString PgTestServer::tcpUri(const QString& family) const
+{
+    if (!g_port)
+        return {};
+    return QStringLiteral("postgresql://127.0.0.1:%1/postgres?user=lineary&family=%2")
+        .arg(g_port)
+        .arg(QString::fromUtf8(QUrl::toPercentEncoding(family)));
 }
 
 bool TestsOnPostgres() { return qEnvironmentVariable("LINEARY_TEST_STORE") == QLatin1String("postgresql"); }

@@ -3,6 +3,7 @@
 // only through a socket in that folder, run as an unprivileged user when the test runs as
 // root, and gone when the test ends (also when it is killed: the server follows its parent).
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -18,10 +19,16 @@ public:
     // installed or would not start, with the reason in unavailableReason().
     static PgTestServer* instance();
     static QString unavailableReason();
+    // Before the first instance(): the server also listens on `port` of 127.0.0.1 (the
+    // benchmarks measure over the network) and takes `settings` ("name=value") after the
+    // rig's own, so that they win.
+    static void configure(quint16 port, const QStringList& settings);
 
     ~PgTestServer();
     // The address of the family `family` on this server, as the program takes it.
     QString uri(const QString& family) const;
+    // The same through the TCP port of configure(); empty without one.
+    QString tcpUri(const QString& family) const;
     // The same server as libpq's keywords (for psql and other tools).
     QString conninfo() const;
     const QString& binDir() const { return bin_; }
