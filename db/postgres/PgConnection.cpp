@@ -137,11 +137,17 @@ PgResult PgConnection::execPrepared(const QByteArray& sql, const PgParams& param
 {
     if (!conn_)
         throw DbError(DbError::Closed, QStringLiteral("The family database is closed."));
-    auto it = prepared_.constFind(sql);
-    if (it == prepared_.constEnd()) {
-        const QByteArray name = "lineary_" + QByteArray::number(prepared_.size() + 1);
+    // Kept from its second use on: preparing is a round trip of its own, which a statement
+    // sent once (most of an open's) would pay for nothing.
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+        prepared_.insert(sql, QByteArray());
+        return exec(sql, params);
+    }
+    if (it->isEmpty()) {
+        const QByteArray name = "lineary_" + QByteArray::number(++statements_);
         finish(PQprepare(conn_, name.constData(), sql.constData(), static_cast<int>(params.size()), nullptr));
-        it = prepared_.insert(sql, name);
+        *it = name;
     }
     const BoundParams b(params);
     return finish(PQexecPrepared(conn_, it->constData(), b.count(), b.values.data(), b.lengths.data(), b.formats.data(), 0));

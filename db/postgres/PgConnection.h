@@ -70,7 +70,8 @@ private:
     PgResult finish(PGresult* r);
     void setSession();
     PGconn* conn_ = nullptr;
-    QHash<QByteArray, QByteArray> prepared_; // SQL text -> statement name, on this connection
+    QHash<QByteArray, QByteArray> prepared_; // SQL text -> statement name (empty: used once), on this connection
+    int statements_ = 0;
     QString shown_;
     QByteArray lastState_;
 };
