@@ -8,7 +8,7 @@
 
 namespace familyops {
 
-void SaveChildren(Store s, const QStringList& children) { SaveGroupList(s, ChildSlots, children); }
+QStringList AddToChildList(Store s, const QString& child) { return AppendToGroup(s, ChildSlots, child); }
 
 namespace {
 
@@ -18,16 +18,15 @@ bool addChildOnce(Store s, const ChildInput& in, const AskSex& askSex)
     const QString female = QStringLiteral("Female");
     Recordset& r = s.rs;
     Transaction t(s);
-    SaveChildren(s, in.children);
-
     const QString child = LineOf(in.children, int(in.children.size()) - 1);
+    QStringList others = AddToChildList(s, child);
+    others.removeAll(child);
     if (IsRecorded(s, child)) {
         t.commit();
         return false;
     }
 
     const QString& other = in.otherParent;
-    const QStringList others = in.children.mid(0, in.children.size() - 1);
     BeginPerson(r, child, askSex);
     WriteGroupFrom(r, SiblingSlots, 1, others);
     if (in.individualSex == male) {

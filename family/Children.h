@@ -9,15 +9,16 @@ namespace familyops {
 struct ChildInput {
     QString individual;    // the individual's name as shown
     QString individualSex; // as shown: "Male", "Female" or anything else
-    QStringList children;  // the individual's children, the new one last
+    QStringList children;  // the individual's children as shown, the new one last
     QString otherParent;   // as entered; empty when none was given
 };
 
-// Only the individual's own child slots, from the list (slots past it keep their names).
-void SaveChildren(Store s, const QStringList& children);
+// Only the individual's own child slots: `child` after the children stored. Returns them.
+QStringList AddToChildList(Store s, const QString& child);
 
-// The whole command: the individual's child slots; when the new name has no record yet,
-// its record (asked its sex) with the other children as brothers and sisters and its
+// The whole command: the new name (the last line) in the individual's child slots; when it
+// has no record yet, its record (asked its sex) with the other children stored as brothers
+// and sisters and its
 // father and mother by the individual's sex; the other parent's record made or given the
 // child and the individual as spouse; the individual given the other parent as spouse;
 // and the new name in the sibling slots of every other child. False when the name

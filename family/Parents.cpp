@@ -43,6 +43,8 @@ void addParentsOnce(Store s, const ParentsInput& in)
 {
     Recordset& r = s.rs;
     Transaction t(s);
+    RereadCurrent(r);
+    const QStringList siblings = GroupNames(r, SiblingSlots);
     SetParentsOf(s, in.father, in.mother);
 
     const QString names[2] = {AsStoredText(in.father), AsStoredText(in.mother)};
@@ -66,14 +68,14 @@ void addParentsOnce(Store s, const ParentsInput& in)
             if (!other.isEmpty())
                 r.setField(schema::spouseColumn(1), other);
             r.setField(schema::childColumn(1), in.individual);
-            WriteGroupFrom(r, ChildSlots, 2, in.siblings);
+            WriteGroupFrom(r, ChildSlots, 2, siblings);
             r.Update();
         }
     }
 
-    if (!in.siblings.isEmpty()) {
+    if (!siblings.isEmpty()) {
         const QVariant bookmark = r.Bookmark();
-        for (const QString& sibling : in.siblings) {
+        for (const QString& sibling : siblings) {
             if (!FindIndividual(r, sibling))
                 continue;
             // A father or mother already recorded is never overwritten.

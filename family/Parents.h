@@ -11,7 +11,6 @@ struct ParentsInput {
     QString individual; // the individual's name as shown
     QString father;     // trimmed; empty when not given
     QString mother;
-    QStringList siblings; // the individual's brothers and sisters, in list order
 };
 
 // Only the individual's own Father and Mother (empty text for a parent not given).
@@ -19,7 +18,7 @@ void SetParentsOf(Store s, const QString& father, const QString& mother);
 
 // The whole command: the individual's Father and Mother; a record for each parent not
 // yet known, with the other parent as spouse and the individual and its brothers and
-// sisters as children; a known parent only linked to the other one as spouse; and the
+// sisters as stored as children; a known parent only linked to the other one as spouse; and the
 // father and mother of every brother and sister who has none yet.
 void AddParents(Store s, const ParentsInput& in);
 

@@ -36,20 +36,28 @@ namespace familyops {
 
 namespace {
 
-void saveGroupListOnce(Store s, RelationGroup group, const QStringList& names)
+QStringList appendToGroupOnce(Store s, RelationGroup group, const QString& name)
 {
     Transaction t(s);
-    s.rs.Edit();
-    WriteGroupFrom(s.rs, group, 1, names);
-    s.rs.Update();
+    RereadCurrent(s.rs);
+    QStringList names = GroupNames(s.rs, group);
+    if (!names.contains(name) && names.size() < group.size) {
+        s.rs.Edit();
+        s.rs.setField(group.first + int(names.size()), name);
+        s.rs.Update();
+        names << name;
+    }
     t.commit();
+    return names;
 }
 
 } // namespace
 
-void SaveGroupList(Store s, RelationGroup group, const QStringList& names)
+void RereadCurrent(Recordset& rs) { rs.setBookmark(rs.Bookmark()); }
+
+QStringList AppendToGroup(Store s, RelationGroup group, const QString& name)
 {
-    RetryOnConflict(s, [&] { saveGroupListOnce(s, group, names); });
+    return RetryOnConflict(s, [&] { return appendToGroupOnce(s, group, name); });
 }
 
 void WriteGroupFrom(Recordset& rs, RelationGroup group, int firstSlot, const QStringList& names)

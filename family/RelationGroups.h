@@ -36,9 +36,16 @@ namespace familyops {
 
 struct Store;
 
-// Only the current record's group, from `names` on slot 1 (slots past them keep what they
-// hold): the individual's own list as the window shows it.
-void SaveGroupList(Store s, RelationGroup group, const QStringList& names);
+// Reads the current record again as the family holds it now. A command that writes a
+// group or reads one to copy it reads it this way inside its transaction: on a shared
+// family another program may have changed the record after the window showed it, and a
+// list written back as shown would drop what that program added.
+void RereadCurrent(Recordset& rs);
+
+// `name` after the last name of the current record's group as stored (read again inside
+// the command's transaction), unless the group lists it already or is full. Returns the
+// group's names as stored afterwards.
+QStringList AppendToGroup(Store s, RelationGroup group, const QString& name);
 
 // Between AddNew or Edit and Update: `names` into the group from `firstSlot` (1-based)
 // on, as many as the group holds.

@@ -8,29 +8,40 @@
 
 namespace familyops {
 
-void SaveSiblings(Store s, const QStringList& siblings) { SaveGroupList(s, SiblingSlots, siblings); }
+QStringList AddToSiblingList(Store s, const QString& sibling) { return AppendToGroup(s, SiblingSlots, sibling); }
 
 namespace {
+
+// The parent list as the window shows it from the current record: no lines, or father and
+// mother.
+QStringList parentLines(const Recordset& r)
+{
+    const QVariant father = r.field(schema::Father);
+    const QVariant mother = r.field(schema::Mother);
+    if (father.isNull() && mother.isNull())
+        return {};
+    return {AsStoredText(father.toString()), AsStoredText(mother.toString())};
+}
 
 bool addSiblingOnce(Store s, const SiblingInput& in, const AskSex& askSex)
 {
     Recordset& r = s.rs;
     Transaction t(s);
-    SaveSiblings(s, in.siblings);
-
     const QString newName = LineOf(in.siblings, int(in.siblings.size()) - 1);
+    QStringList others = AddToSiblingList(s, newName);
+    others.removeAll(newName);
+    const QStringList parents = parentLines(r);
     if (IsRecorded(s, newName)) {
         t.commit();
         return false;
     }
 
-    const QStringList others = in.siblings.mid(0, in.siblings.size() - 1);
     BeginPerson(r, newName, askSex);
     r.setField(schema::siblingColumn(1), in.individual);
     WriteGroupFrom(r, SiblingSlots, 2, others);
-    if (!in.parents.isEmpty()) {
-        r.setField(schema::Father, LineOf(in.parents, 0));
-        r.setField(schema::Mother, LineOf(in.parents, 1));
+    if (!parents.isEmpty()) {
+        r.setField(schema::Father, LineOf(parents, 0));
+        r.setField(schema::Mother, LineOf(parents, 1));
     }
     r.Update();
 
@@ -38,7 +49,7 @@ bool addSiblingOnce(Store s, const SiblingInput& in, const AskSex& askSex)
     // A parent lists the new child in its first free slot; the slots are not searched for
     // the name first.
     for (int p = 0; p < 2; ++p) {
-        const QString parent = LineOf(in.parents, p);
+        const QString parent = LineOf(parents, p);
         if (!parent.isEmpty() && FindIndividual(r, parent))
             AddToGroup(r, ChildSlots, newName, WhenListed::NotLooked);
     }

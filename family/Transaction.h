@@ -41,6 +41,10 @@ long CommandsRetried();
 void noteCommandStored();
 void noteRetry();
 
+// The wait after run `attempt` of a command was refused for a conflict: a few ms,
+// doubling per run and jittered, so that programs that met once do not meet again at once.
+void pauseBeforeRetry(int attempt);
+
 // How often a command runs before a conflict with another program's command is the
 // user's to see.
 inline constexpr int kCommandAttempts = 5;
@@ -48,8 +52,9 @@ inline constexpr int kCommandAttempts = 5;
 // Runs `command` (which opens its own Transaction) again when a shared family's server
 // refused it for a conflict with another program's command that ran at the same time: the
 // rollback left every record and the current one as before, so the command starts afresh
-// and reads what the other program stored. A command joined to an outer one leaves the
-// retry to the outer; after the last attempt the server's text goes to the caller.
+// and reads what the other program stored, after a short pause. A command joined to an
+// outer one leaves the retry to the outer; after the last attempt the server's text goes
+// to the caller. A family file never reports a conflict, so it never waits.
 template <typename Command>
 auto RetryOnConflict(Store s, Command&& command)
 {
@@ -60,6 +65,7 @@ auto RetryOnConflict(Store s, Command&& command)
             if (e.number() != DbError::Conflict || attempt >= kCommandAttempts || s.db.inTransaction())
                 throw;
             noteRetry();
+            pauseBeforeRetry(attempt);
         }
     }
 }

@@ -64,8 +64,7 @@ void addParents(MainView& f)
     }
     familyops::AddParents(st.store(), {.individual = f.tName->text(),
                                        .father = LineOf(f.listParent, 0),
-                                       .mother = LineOf(f.listParent, 1),
-                                       .siblings = LinesOf(f.listSibling)});
+                                       .mother = LineOf(f.listParent, 1)});
 }
 
 void addSibling(MainView& f)

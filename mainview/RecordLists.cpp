@@ -43,5 +43,5 @@ int SelectedRow(const QListWidget* list)
     return picked.isEmpty() ? -1 : list->row(picked.first());
 }
 
-void SaveSiblingList(MainView& f) { familyops::SaveSiblings(f.state().store(), LinesOf(f.listSibling)); }
-void SaveChildList(MainView& f) { familyops::SaveChildren(f.state().store(), LinesOf(f.listChild)); }
+void SaveSiblingList(MainView& f) { familyops::AddToSiblingList(f.state().store(), LastLineOf(f.listSibling)); }
+void SaveChildList(MainView& f) { familyops::AddToChildList(f.state().store(), LastLineOf(f.listChild)); }

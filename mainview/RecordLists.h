@@ -17,7 +17,7 @@ QStringList LinesOf(const QListWidget* list);
 // The selected line's index, or -1 when no line is selected.
 int SelectedRow(const QListWidget* list);
 
-// Writes listSibling (listChild) into the current record from Sibling1 (Child1) on;
-// slots past the list's last line keep what they held.
+// Adds the last line of listSibling (listChild) after the brothers and sisters (children)
+// the current record holds as stored; the other slots keep what they held.
 void SaveSiblingList(MainView& f);
 void SaveChildList(MainView& f);

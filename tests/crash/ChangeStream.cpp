@@ -189,7 +189,7 @@ private:
         if (father == individual)
             father = newName();
         const QString mother = pick(4) == 0 ? QString() : newName();
-        familyops::AddParents(store_, {.individual = individual, .father = father, .mother = mother, .siblings = GroupNames(rs_, SiblingSlots)});
+        familyops::AddParents(store_, {.individual = individual, .father = father, .mother = mother});
     }
 
     void addSibling()

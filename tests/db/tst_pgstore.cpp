@@ -12,6 +12,9 @@
 #include "db/postgres/PgStore.h"
 #include "db/postgres/PgUri.h"
 #include "family/Children.h"
+#include "family/RelationGroups.h"
+#include "family/Siblings.h"
+#include "family/Transaction.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -292,6 +295,70 @@ private slots:
         QCOMPARE(ReadRecord(family("race"), QStringLiteral("Mother B"))[schema::childColumn(1)].toString(), QStringLiteral("Kid"));
         QCOMPARE(ReadRecord(family("race"), QStringLiteral("Kid"))[schema::Mother].toString(), QStringLiteral("Mother B"));
         QCOMPARE(rsA->field(schema::Name).toString(), QStringLiteral("Father A"));
+    }
+
+    // The other program adds a relative to a person after this one read that person; this
+    // one then adds another the way the window does, from the list it shows, which lacks the
+    // other's. Both end on the person and each names the person back.
+    void aRelativeAddedMeanwhileIsKept_data()
+    {
+        QTest::addColumn<bool>("sibling");
+        QTest::newRow("child") << false;
+        QTest::newRow("brother or sister") << true;
+    }
+
+    void aRelativeAddedMeanwhileIsKept()
+    {
+        QFETCH(bool, sibling);
+        const RelationGroup group = sibling ? SiblingSlots : ChildSlots;
+        const QString p = QStringLiteral("Pat Lind");
+        const QString byB = QStringLiteral("Bo Lind");
+        const QString byA = QStringLiteral("Al Lind");
+        WriteFamilyFile(family("meanwhile"), {FixtureRecord{{QStringLiteral("Name"), p}, {QStringLiteral("Sex"), QStringLiteral("Male")}}});
+        auto dbA = Database::OpenDatabase(family("meanwhile"));
+        auto dbB = Database::OpenDatabase(family("meanwhile"));
+        auto rsA = dbA->OpenRecordset(QStringLiteral("Individual"));
+        auto rsB = dbB->OpenRecordset(QStringLiteral("Individual"));
+        QVERIFY(FindIndividual(*rsA, p));
+        QVERIFY(FindIndividual(*rsB, p));
+        const familyops::Store a{*dbA, *rsA};
+        const familyops::Store b{*dbB, *rsB};
+        const auto male = [] { return QStringLiteral("Male"); };
+        const auto add = [&](familyops::Store s, const QStringList& shown) {
+            if (sibling)
+                familyops::AddSibling(s, {.individual = p, .siblings = shown, .parents = {}}, male);
+            else
+                familyops::AddChild(s, {.individual = p, .individualSex = QStringLiteral("Male"), .children = shown, .otherParent = {}}, male);
+        };
+        const QStringList shownByA = GroupNames(*rsA, group);
+
+        add(b, {byB});
+        {
+            // The command's transaction, the name dialog's write of the list, then the command.
+            familyops::Transaction t(a);
+            const QStringList shown = shownByA + QStringList{byA};
+            if (sibling)
+                familyops::AddToSiblingList(a, byA);
+            else
+                familyops::AddToChildList(a, byA);
+            add(a, shown);
+            t.commit();
+        }
+
+        QCOMPARE(ReadNames(family("meanwhile")), (QStringList{p, byB, byA}));
+        const auto stored = ReadRecord(family("meanwhile"), p);
+        QCOMPARE(stored[group.first].toString(), byB);
+        QCOMPARE(stored[group.first + 1].toString(), byA);
+        QVERIFY(stored[group.first + 2].isNull());
+        for (const QString& relative : {byB, byA}) {
+            const auto r = ReadRecord(family("meanwhile"), relative);
+            QCOMPARE(r[sibling ? schema::siblingColumn(1) : schema::Father].toString(), p);
+        }
+        // The two list each other among their brothers and sisters.
+        const int otherSlot = sibling ? schema::siblingColumn(2) : schema::siblingColumn(1);
+        QCOMPARE(ReadRecord(family("meanwhile"), byA)[otherSlot].toString(), byB);
+        QCOMPARE(ReadRecord(family("meanwhile"), byB)[otherSlot].toString(), byA);
+        QCOMPARE(rsA->field(group.first + 1).toString(), byA);
     }
 
     // A bulk load (copy, import) is all or nothing: a value the server refuses leaves no family.

@@ -85,7 +85,7 @@ FixtureRecord rec(std::initializer_list<std::pair<const char*, const char*>> fie
 void makeFamily(const QString& path)
 {
     WriteFamilyFile(path, {
-                              rec({{"Name", "John Smith"}, {"Sex", "Male"}, {"BirthDay", "06/15/1950"}, {"Remark", "first"}, {"Spouse1", "Mary Smith"}, {"Child1", "Ann Smith"}}),
+                              rec({{"Name", "John Smith"}, {"Sex", "Male"}, {"BirthDay", "06/15/1950"}, {"Remark", "first"}, {"Spouse1", "Mary Smith"}, {"Child1", "Ann Smith"}, {"Sibling1", "Tom Smith"}}),
                               rec({{"Name", "Mary Smith"}, {"Sex", "Female"}, {"Spouse1", "John Smith"}, {"Child1", "Ann Smith"}}),
                               rec({{"Name", "Ann Smith"}, {"Sex", "Female"}, {"Father", "John Smith"}, {"Mother", "Mary Smith"}}),
                           });
@@ -133,7 +133,7 @@ void runCommand(Database& db, Recordset& rs, Command c)
         familyops::AddIndividual(store, QStringLiteral("New Person"), answer("Female"));
         break;
     case Command::Parents:
-        familyops::AddParents(store, {.individual = john, .father = QStringLiteral("Old Smith"), .mother = QStringLiteral("Eve Brown"), .siblings = {QStringLiteral("Tom Smith")}});
+        familyops::AddParents(store, {.individual = john, .father = QStringLiteral("Old Smith"), .mother = QStringLiteral("Eve Brown")});
         break;
     case Command::Sibling:
         familyops::AddSibling(store, {.individual = john, .siblings = {QStringLiteral("Bob Smith")}, .parents = {}},
