@@ -12,7 +12,7 @@ constexpr qint64 kShowAfterMs = 500;
 constexpr qint64 kUpdateEveryMs = 25;
 constexpr int kScale = 1000;
 
-bool g_everyStep = false;
+std::function<void(QProgressDialog&)> g_everyStep;
 
 QString labelOf(ReportPhase phase, qsizetype done, qsizetype total)
 {
@@ -34,7 +34,7 @@ QString labelOf(ReportPhase phase, qsizetype done, qsizetype total)
 } // namespace
 
 namespace reportprogress_test {
-void everyStep(bool on) { g_everyStep = on; }
+void everyStep(std::function<void(QProgressDialog&)> watch) { g_everyStep = std::move(watch); }
 } // namespace reportprogress_test
 
 ReportProgressWindow::ReportProgressWindow(QWidget* parent)
@@ -87,5 +87,7 @@ bool ReportProgressWindow::step(ReportPhase phase, qsizetype done, qsizetype tot
     if (!dialog_->isVisible())
         dialog_->show();
     QCoreApplication::processEvents();
+    if (g_everyStep && dialog_)
+        g_everyStep(*dialog_);
     return !cancelled_;
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <functional>
+
 class QProgressDialog;
 class QWidget;
 
@@ -38,8 +40,9 @@ private:
 };
 
 namespace reportprogress_test {
-// While set, the window comes up at the first step instead of after a moment and hands
-// out the events at every step, so that a test can press Cancel in any phase whatever the
-// speed of the machine.
-void everyStep(bool on);
+// While set, the window comes up at the first step instead of after a moment, hands out
+// the events at every step and then hands itself to `watch`, so that a test can press
+// Cancel in exactly the step it waits for whatever the speed or load of the machine: a
+// timer of the test's own may be passed over in any one round of events. Empty: off.
+void everyStep(std::function<void(QProgressDialog&)> watch);
 } // namespace reportprogress_test

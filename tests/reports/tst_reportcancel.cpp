@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -48,9 +49,9 @@ bool progressWindowLeft()
 }
 
 // Presses Cancel (its button, or Escape) in the report's progress window once the window
-// says `label`; the progress window hands out the events at every step, so every phase is
-// met on the way whatever the speed of the machine.
-class CancelPress : public QObject {
+// says `label`; the progress window hands itself over at every step, after handing out the
+// events, so every phase is met on the way whatever the speed or load of the machine.
+class CancelPress {
 public:
     struct Seen {
         bool pressed = false;
@@ -61,27 +62,25 @@ public:
     CancelPress(const QString& label, bool escape) : label_(label),
                                                      escape_(escape)
     {
-        reportprogress_test::everyStep(true);
-        connect(&poll_, &QTimer::timeout, this, &CancelPress::look);
-        poll_.start(0);
+        reportprogress_test::everyStep([this](QProgressDialog& d) { look(d); });
     }
-    ~CancelPress() override { reportprogress_test::everyStep(false); }
+    ~CancelPress() { reportprogress_test::everyStep({}); }
+    CancelPress(const CancelPress&) = delete;
+    CancelPress& operator=(const CancelPress&) = delete;
     const Seen& seen() const { return seen_; }
 
 private:
-    void look()
+    void look(QProgressDialog& d)
     {
-        auto* d = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible() || !d->labelText().startsWith(label_))
+        if (seen_.pressed || QApplication::activeModalWidget() != &d || !d.isVisible() || !d.labelText().startsWith(label_))
             return;
-        poll_.stop();
-        seen_.title = d->windowTitle();
-        seen_.label = d->labelText();
-        seen_.modal = d->windowModality() == Qt::ApplicationModal;
-        auto* cancel = d->findChild<QPushButton*>();
+        seen_.title = d.windowTitle();
+        seen_.label = d.labelText();
+        seen_.modal = d.windowModality() == Qt::ApplicationModal;
+        auto* cancel = d.findChild<QPushButton*>();
         seen_.button = cancel ? cancel->text() : QString();
         if (escape_)
-            QTest::keyClick(d, Qt::Key_Escape);
+            QTest::keyClick(&d, Qt::Key_Escape);
         else if (cancel)
             QTest::mouseClick(cancel, Qt::LeftButton);
         seen_.pressed = true;
@@ -89,7 +88,6 @@ private:
 
     QString label_;
     bool escape_;
-    QTimer poll_;
     Seen seen_;
 };
 
@@ -166,8 +164,13 @@ private slots:
         // would come.
         reportengine_test::enable(toPreview ? QString() : pdf);
         bool previewShown = false;
+        // The preview never comes, so this watch outlives the case: once the case is over
+        // it must leave alone the preview of the next case (and this case's stack).
+        QObject thisCase;
         if (toPreview)
-            whenModal<frmReportPreview>([&](frmReportPreview& p) {
+            whenModal<frmReportPreview>([&previewShown, alive = QPointer<QObject>(&thisCase)](frmReportPreview& p) {
+                if (!alive)
+                    return;
                 previewShown = true;
                 p.cmdClose->click();
             });
