@@ -4,6 +4,7 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "family/RelationGroups.h"
 #include "family/Transaction.h"
 
 namespace familyops {
@@ -12,9 +13,18 @@ namespace {
 
 QVariant dateOrNull(const std::optional<QDate>& d) { return d ? QVariant(*d) : QVariant(); }
 
-// A period line's start (first ten characters) or end (last ten), when it reads as a date.
-QVariant startOf(const QString& line) { return line.isEmpty() ? QVariant() : dateOrNull(datetest::parse(line.left(10))); }
-QVariant endOf(const QString& line) { return line.isEmpty() ? QVariant() : dateOrNull(datetest::parse(line.right(10))); }
+// The slot (from 0) the command writes the spouse into, or -1 when every slot is taken by
+// others.
+int marriageSlot(const QStringList& stored, const MarriageInput& in)
+{
+    const int row = in.row >= 0 ? in.row : int(in.spouses.size()) - 1;
+    if (row >= 0 && row < stored.size() && stored[row].trimmed() == in.spouse)
+        return row;
+    const int listed = int(stored.indexOf(in.spouse));
+    if (listed >= 0)
+        return listed;
+    return stored.size() < schema::MaxSpouses ? int(stored.size()) : -1;
+}
 
 } // namespace
 
@@ -37,15 +47,16 @@ void storeMarriageOnce(Store s, const MarriageInput& in)
 {
     Recordset& rs = s.rs;
     Transaction t(s);
-    rs.Edit();
-    for (int i = 0; i < in.spouses.size() && i < schema::MaxSpouses; ++i) {
-        const int k = i + 1;
-        rs.setField(schema::spouseColumn(k), in.spouses[i]);
-        const QString line = i < in.periods.size() ? in.periods[i] : QString();
-        rs.setField(schema::marriageStartColumn(k), startOf(line));
-        rs.setField(schema::marriageEndColumn(k), endOf(line));
+    RereadCurrent(rs);
+    const int slot = marriageSlot(GroupNames(rs, SpouseSlots), in);
+    if (slot >= 0) {
+        const int k = slot + 1;
+        rs.Edit();
+        rs.setField(schema::spouseColumn(k), in.spouse);
+        rs.setField(schema::marriageStartColumn(k), dateOrNull(in.start));
+        rs.setField(schema::marriageEndColumn(k), dateOrNull(in.end));
+        rs.Update();
     }
-    rs.Update();
 
     const QVariant bookmark = rs.Bookmark();
     if (FindIndividual(rs, in.spouse)) {

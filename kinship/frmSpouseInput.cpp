@@ -158,7 +158,8 @@ void frmSpouseInput::cOK_Click()
                                                      .periods = LinesOf(main_.listDate),
                                                      .spouse = spouse,
                                                      .start = start,
-                                                     .end = end});
+                                                     .end = end,
+                                                     .row = editing_ ? editedRow_ : main_.listSpouse->count() - 1});
     accept();
 }
 

@@ -14,6 +14,7 @@
 #include "family/Children.h"
 #include "family/RelationGroups.h"
 #include "family/Siblings.h"
+#include "family/Spouses.h"
 #include "family/Transaction.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
@@ -359,6 +360,43 @@ private slots:
         QCOMPARE(ReadRecord(family("meanwhile"), byA)[otherSlot].toString(), byB);
         QCOMPARE(ReadRecord(family("meanwhile"), byB)[otherSlot].toString(), byA);
         QCOMPARE(rsA->field(group.first + 1).toString(), byA);
+    }
+
+    // The other program gives a spouse a period and adds a spouse after this one read the
+    // person; this one then adds a spouse from the lists it shows. Nothing of the other's
+    // is lost and every spouse names the person.
+    void spousesStoredMeanwhileAreKept()
+    {
+        const QString p = QStringLiteral("Pat Lind");
+        const QString first = QStringLiteral("Ann Berg");
+        const QString byB = QStringLiteral("Eva Holm");
+        const QString byA = QStringLiteral("Ida Sand");
+        WriteFamilyFile(family("spouses"), {FixtureRecord{{QStringLiteral("Name"), p}, {QStringLiteral("Sex"), QStringLiteral("Male")}, {QStringLiteral("Spouse1"), first}},
+                                            FixtureRecord{{QStringLiteral("Name"), first}, {QStringLiteral("Spouse1"), p}}});
+        auto dbA = Database::OpenDatabase(family("spouses"));
+        auto dbB = Database::OpenDatabase(family("spouses"));
+        auto rsA = dbA->OpenRecordset(QStringLiteral("Individual"));
+        auto rsB = dbB->OpenRecordset(QStringLiteral("Individual"));
+        QVERIFY(FindIndividual(*rsA, p));
+        QVERIFY(FindIndividual(*rsB, p));
+        const QDate wed(1990, 5, 1);
+        const QString wedLine = familyops::PeriodLine(wed, {});
+        const auto marry = [&](Database& db, Recordset& rs, const QStringList& spouses, const QStringList& periods, int row, std::optional<QDate> start) {
+            familyops::StoreMarriage({db, rs}, {.individual = p, .individualSex = QStringLiteral("Male"), .spouses = spouses, .periods = periods, .spouse = spouses[row], .start = start, .end = {}, .row = row});
+        };
+
+        marry(*dbB, *rsB, {first}, {wedLine}, 0, wed);
+        marry(*dbB, *rsB, {first, byB}, {wedLine, QString()}, 1, std::nullopt);
+        marry(*dbA, *rsA, {first, byA}, {QString(), QString()}, 1, std::nullopt);
+
+        const auto stored = ReadRecord(family("spouses"), p);
+        QCOMPARE(stored[schema::spouseColumn(1)].toString(), first);
+        QCOMPARE(stored[schema::marriageStartColumn(1)].toDate(), wed);
+        QCOMPARE(stored[schema::spouseColumn(2)].toString(), byB);
+        QCOMPARE(stored[schema::spouseColumn(3)].toString(), byA);
+        QVERIFY(stored[schema::spouseColumn(4)].isNull());
+        for (const QString& spouse : {first, byB, byA})
+            QCOMPARE(ReadRecord(family("spouses"), spouse)[schema::spouseColumn(1)].toString(), p);
     }
 
     // A bulk load (copy, import) is all or nothing: a value the server refuses leaves no family.
