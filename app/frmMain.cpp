@@ -6,6 +6,7 @@
 #include "app/ListCaptions.h"
 #include "app/MainWindowKeys.h"
 #include "app/Picture.h"
+#include "app/ShownRecordSync.h"
 #include "platform/ChoiceBox.h"
 #include "platform/ValueLabel.h"
 
@@ -105,6 +106,7 @@ frmMain::frmMain(AppState& state, QWidget* parent)
         QApplication::closeAllWindows();
         QCoreApplication::exit(0);
     };
+    shownSync_ = new ShownRecordSync(*this, this);
     buildControls();
     buildMenus();
     InstallMainWindowKeys(*this);
@@ -456,10 +458,15 @@ void frmMain::Form_Load()
 
 void frmMain::runCommand(const std::function<void()>& handler, PendingEdit pending)
 {
-    // With no family open there is no record to store a pending edit into.
-    if (pending != PendingEdit::Leave && state().familyOpen() && !StorePendingEdit() && pending == PendingEdit::Store)
-        return;
-    RunGuarded(handler, this);
+    {
+        ShownRecordSync::Busy busy(*shownSync_);
+        // With no family open there is no record to store a pending edit into.
+        const bool stored = pending == PendingEdit::Leave || !state().familyOpen() || StorePendingEdit();
+        if (stored || pending != PendingEdit::Store)
+            RunGuarded(handler, this);
+    }
+    // Another program may have changed the individual between our reading and our command.
+    shownSync_->reread();
 }
 
 void frmMain::runStorer(void (frmMain::*handler)())
@@ -467,8 +474,20 @@ void frmMain::runStorer(void (frmMain::*handler)())
     if (storing_ || !state().familyOpen())
         return;
     storing_ = true;
-    RunGuarded([this, handler] { (this->*handler)(); }, this);
+    {
+        ShownRecordSync::Busy busy(*shownSync_);
+        RunGuarded([this, handler] { (this->*handler)(); }, this);
+    }
     storing_ = false;
+    shownSync_->reread();
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Cheap insurance against news that never came (a connection made again meanwhile).
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        shownSync_->reread();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)

@@ -12,6 +12,7 @@
 class QAction;
 class QListWidget;
 class QMenu;
+class ShownRecordSync;
 
 class frmMain : public QMainWindow, public MainView {
     Q_OBJECT
@@ -128,6 +129,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -139,4 +141,5 @@ private:
 
     QList<QAction*> commandActions_;
     bool storing_ = false;
+    ShownRecordSync* shownSync_ = nullptr; // other programs' changes to the shown individual
 };

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QSet>
 #include <QVariant>
 #include <array>
 #include <functional>
@@ -92,6 +93,14 @@ private:
     int count_ = 0;
 };
 
+// What other programs committed to a family this program shares with them, since last asked.
+struct ChangeNews {
+    bool unknown = false;   // something changed that no record names (also: news may have been missed)
+    QSet<RecordId> records; // the records they added, changed or deleted
+
+    bool any() const { return unknown || !records.isEmpty(); }
+};
+
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
@@ -167,6 +176,16 @@ public:
     // The lookup indexes (name, references); building them after a bulk load is many times
     // faster than loading into them.
     virtual void buildIndexes() = 0;
+
+    // Other programs writing the same family meanwhile. A store nobody else can write while
+    // it is open (a family file, which its lock keeps to one program) has none of this.
+    virtual bool othersMayWrite() const { return false; }
+    // The socket that becomes readable when news of their changes may have come, for an
+    // event loop to watch; -1 when there is none to watch (also while the connection is
+    // down: ask again after the next command). The first call starts listening.
+    virtual int changeSocket() { return -1; }
+    // Reads the news that has come, without waiting; our own writes are no news.
+    virtual ChangeNews takeChangeNews() { return {}; }
 };
 
 // Where stores come from. The back end is chosen here and nowhere else.

@@ -376,6 +376,38 @@ QList<QVariant> Recordset::BookmarksReferencing(const QString& name) const
     return out;
 }
 
+namespace {
+
+// Null is Null whatever type the empty value carries.
+bool sameValue(const QVariant& a, const QVariant& b) { return a.isNull() ? b.isNull() : !b.isNull() && a == b; }
+
+} // namespace
+
+Recordset::Reread Recordset::RereadCurrent()
+{
+    requireOpen();
+    count_cache_ = -1;
+    if (current_ == 0 || unread_ || mode_ != Mode::None)
+        return Reread::Same;
+    RecordValues now;
+    if (!store().readRecord(current_, now)) {
+        deletedAt_ = current_;
+        current_ = 0;
+        values_.fill(QVariant());
+        eof_ = false;
+        position_ = -1;
+        return Reread::Deleted;
+    }
+    position_ = -1;
+    bool same = true;
+    for (size_t i = 0; i < now.size() && same; ++i)
+        same = sameValue(now[i], values_[i]);
+    if (same)
+        return Reread::Same;
+    values_ = std::move(now);
+    return Reread::Changed;
+}
+
 void Recordset::ForEachName(const std::function<void(QStringView)>& visit) const { store().forEachName(visit); }
 
 int Recordset::NamesAfter(qint64 after, int limit, const std::function<void(qint64, QStringView)>& visit) const

@@ -64,6 +64,16 @@ public:
     void Close();
     bool isOpen() const { return db_ != nullptr; }
 
+    // Reads the current record again, for a family that other programs write meanwhile:
+    // the counts are asked afresh too. A record they deleted is left as after Delete (no
+    // current record; MoveNext goes on from where it was). Outside an edit only.
+    enum class Reread {
+        Same,
+        Changed,
+        Deleted
+    };
+    Reread RereadCurrent();
+
     // Bookmarks of every record that names `name` in a reference column (exact match,
     // letter case counts), answered from the reference indexes.
     QList<QVariant> BookmarksReferencing(const QString& name) const;

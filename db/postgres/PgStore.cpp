@@ -97,6 +97,8 @@ std::unique_ptr<PgStore> PgStore::open(const QString& uri, recordstore::Access a
     if (s->readOnly_)
         s->conn_->exec(QStringLiteral("SET default_transaction_read_only = on"));
     s->readColumns();
+    if (!s->readOnly_)
+        s->readChannel();
     if (!s->readOnly_ && s->indexesPresent() < pgschema::indexCount())
         s->buildIndexes(progress);
     s->prepare();
@@ -113,6 +115,7 @@ std::unique_ptr<PgStore> PgStore::create(const QString& uri, bool withIndexes)
         if (there.rows() > 0)
             throw DbError(DbError::CannotOpen, QStringLiteral("the family %1 already exists on the server.").arg(s->family_));
         c.exec(QStringLiteral("CREATE SCHEMA ") + s->schema_);
+        s->readChannel();
         c.exec(pgschema::createFoldFunctionSql(s->schema_));
         c.exec(pgschema::createTableSql(s->schema_));
         if (withIndexes)
@@ -169,6 +172,12 @@ void PgStore::readColumns()
         if (!present_[static_cast<size_t>(p)])
             throw DbError(DbError::NotADatabase, QStringLiteral("the table Individual has no column %1.").arg(schema::columnName(p)));
     }
+}
+
+void PgStore::readChannel()
+{
+    const PgResult r = conn_->exec(QStringLiteral("SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = $1"), {textParam(family_)});
+    channel_ = "lineary_family_" + QByteArray(r.value(0, 0), r.length(0, 0));
 }
 
 int PgStore::indexesPresent()
@@ -247,6 +256,9 @@ void PgStore::requireConnection()
                           conn_->failure(QStringLiteral("The connection to the server was lost; nothing of the command was stored.")));
         if (!conn_->reconnect())
             throw DbError(DbError::CannotOpen, conn_->failure(QStringLiteral("The server cannot be reached.")));
+        // A new session listens to nothing, and what was told meanwhile reached nobody here.
+        missedNews_ = missedNews_ || listening_;
+        listening_ = false;
         if (readOnly_)
             conn_->exec(QStringLiteral("SET default_transaction_read_only = on"));
     }
@@ -270,6 +282,9 @@ void PgStore::beginTransaction()
 
 void PgStore::commitTransaction()
 {
+    // Inside the transaction: the others hear of it exactly when, and only if, it commits.
+    if (!written_.isEmpty() || wroteUnnamed_)
+        tellOthers();
     const PgResult r = run("COMMIT");
     inTrans_ = false;
     // The server answers a COMMIT of a transaction it already gave up with ROLLBACK.
@@ -280,6 +295,8 @@ void PgStore::commitTransaction()
 void PgStore::rollbackTransaction()
 {
     inTrans_ = false;
+    written_.clear();
+    wroteUnnamed_ = false;
     if (conn_ && conn_->alive())
         PQclear(PQexec(conn_->get(), "ROLLBACK"));
 }
@@ -370,7 +387,9 @@ RecordId PgStore::insertRecord(const QList<ColumnValue>& values)
     const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table_, keyColumn())
                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                                               .arg(table_, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), keyColumn());
-    return run(sql.toUtf8(), params).integer(0, 0);
+    const RecordId id = run(sql.toUtf8(), params).integer(0, 0);
+    wrote(id);
+    return id;
 }
 
 void PgStore::updateRecord(RecordId id, const QList<ColumnValue>& values)
@@ -388,14 +407,20 @@ void PgStore::updateRecord(RecordId id, const QList<ColumnValue>& values)
     params << number(id);
     run(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = $%4").arg(table_, sets.join(QLatin1Char(',')), keyColumn()).arg(params.size()).toUtf8(),
         params);
+    wrote(id);
 }
 
 void PgStore::deleteRecord(RecordId id)
 {
     run(QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(table_, keyColumn()).toUtf8(), {number(id)});
+    wrote(id);
 }
 
-void PgStore::deleteAll() { run(QStringLiteral("DELETE FROM %1").arg(table_).toUtf8()); }
+void PgStore::deleteAll()
+{
+    run(QStringLiteral("DELETE FROM %1").arg(table_).toUtf8());
+    wrote(0);
+}
 
 // Only our own column names, by position, ever become part of the SQL.
 QString PgStore::selectList(const QList<int>& positions) const
@@ -538,4 +563,91 @@ void PgStore::buildIndexes(const IndexProgress& progress)
     }
     if (progress)
         progress(total, total);
+}
+
+void PgStore::wrote(RecordId id)
+{
+    // A family being made has nobody listening yet.
+    if (pendingCreate_)
+        return;
+    if (id)
+        written_.insert(id);
+    else
+        wroteUnnamed_ = true;
+    if (!inTrans_) {
+        try {
+            tellOthers();
+        } catch (const DbError&) {
+            // The write itself is stored; the others read it when their window is next
+            // activated.
+        }
+    }
+}
+
+void PgStore::tellOthers()
+{
+    // A payload has room for about 8,000 bytes; a longer list says only that much changed.
+    constexpr qsizetype kPayloadRoom = 7900;
+    QByteArray payload;
+    if (!wroteUnnamed_) {
+        for (const RecordId id : std::as_const(written_)) {
+            if (!payload.isEmpty())
+                payload += ',';
+            payload += QByteArray::number(id);
+            if (payload.size() > kPayloadRoom) {
+                payload.clear();
+                break;
+            }
+        }
+    }
+    written_.clear();
+    wroteUnnamed_ = false;
+    run("SELECT pg_catalog.pg_notify($1, $2)", {channel_, payload});
+}
+
+int PgStore::changeSocket()
+{
+    if (!conn_ || readOnly_ || !conn_->alive())
+        return -1;
+    if (!listening_) {
+        // LISTEN inside a transaction would wait for its end, and vanish with a rollback.
+        if (inTrans_ || pendingCreate_ || copying_)
+            return -1;
+        try {
+            run("LISTEN " + conn_->quoteIdentifier(QString::fromLatin1(channel_)).toUtf8(), {});
+        } catch (const DbError&) {
+            return -1;
+        }
+        listening_ = true;
+    }
+    return PQsocket(conn_->get());
+}
+
+ChangeNews PgStore::takeChangeNews()
+{
+    ChangeNews news;
+    news.unknown = missedNews_;
+    missedNews_ = false;
+    if (!conn_ || !listening_)
+        return news;
+    PGconn* c = conn_->get();
+    // Reads what the socket holds without waiting; a connection found broken here is made
+    // again by the next command, which then tells of missed news.
+    if (PQconsumeInput(c) == 0) {
+        missedNews_ = true;
+        return news;
+    }
+    const int ownPid = PQbackendPID(c);
+    while (PGnotify* n = PQnotifies(c)) {
+        if (n->be_pid != ownPid && channel_ == n->relname) {
+            const QByteArray payload(n->extra);
+            if (payload.isEmpty())
+                news.unknown = true;
+            for (const QByteArray& part : payload.split(','))
+                if (const RecordId id = part.toLongLong(); id > 0)
+                    news.records.insert(id);
+        }
+        PQfreemem(n);
+    }
+    return news;
 }

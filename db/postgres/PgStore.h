@@ -63,6 +63,16 @@ public:
     void buildIndexes() override;
     void buildIndexes(const IndexProgress& progress);
 
+    // Each committed write tells the family's other programs which records it touched
+    // (NOTIFY on the family's channel, heard only once the write is committed); they hear
+    // it on the socket of their own connection.
+    bool othersMayWrite() const override { return true; }
+    int changeSocket() override;
+    ChangeNews takeChangeNews() override;
+    // The family's channel on its database (by the schema's oid: a family name may be
+    // longer than a channel name may be).
+    const QByteArray& channel() const { return channel_; }
+
 private:
     PgStore() = default;
     static std::unique_ptr<PgStore> connect(const QString& uri);
@@ -78,6 +88,11 @@ private:
     void flushCopy();
     QString selectList(const QList<int>& positions) const;
     int indexesPresent();
+    void readChannel();
+    // A write to the family's table: told to the other programs at commit (at once outside
+    // a transaction, where the write has committed already). 0 names no record.
+    void wrote(RecordId id);
+    void tellOthers();
 
     std::unique_ptr<PgConnection> conn_;
     QString family_, schema_, table_;
@@ -86,6 +101,11 @@ private:
     bool pendingCreate_ = false; // made without indexes: the creating transaction is open
     bool copying_ = false;
     QByteArray copyBuffer_;
+    QByteArray channel_;
+    bool listening_ = false;
+    bool missedNews_ = false;   // a new connection: what came meanwhile went unheard
+    QSet<RecordId> written_;    // by the open transaction, to be told at commit
+    bool wroteUnnamed_ = false; // ... and a write that names no record (all deleted)
     ColumnSet present_{};
     QByteArray selectRow_, first_, next_, find_, findRecord_, count_, before_, references_, namesAfter_;
 };
