@@ -152,6 +152,13 @@ void ShownRecordSync::reread()
     watch();
 }
 
+void ShownRecordSync::rereadOnActivation()
+{
+    if (othersMayWrite(view_) && canShowNow() && view_.state().dbFamily->store().changeSocket() < 0)
+        return;
+    reread();
+}
+
 void ShownRecordSync::watch()
 {
     const int socket = othersMayWrite(view_) ? view_.state().dbFamily->store().changeSocket() : -1;

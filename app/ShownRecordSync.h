@@ -31,6 +31,10 @@ public:
     // Reads the shown individual again and shows it afresh when it changed; takes the news
     // that came meanwhile. Errors are left for the next command to tell.
     void reread();
+    // The same when the window is activated, but only while the connection stands: making
+    // it again may take long on a network, and no command of the user's asked for it (the
+    // next command's connection tells of what was missed).
+    void rereadOnActivation();
 
 private:
     void watch();

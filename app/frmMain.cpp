@@ -487,7 +487,7 @@ void frmMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     // Cheap insurance against news that never came (a connection made again meanwhile).
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        shownSync_->reread();
+        shownSync_->rereadOnActivation();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
