@@ -337,7 +337,12 @@ void Recordset::DeleteAll()
 
 QVariant Recordset::Bookmark() const
 {
-    requireCurrent();
+    requireOpen();
+    if (current_ == 0)
+        noCurrent();
+    // The bookmark is the record's key, known without reading the record: one still to be
+    // read may be gone by now (a delete that committed while its answer was lost), and a
+    // command that only wants to come back to it must not fail on that.
     return QVariant::fromValue<qlonglong>(current_);
 }
 
