@@ -19,7 +19,7 @@ namespace {
 
 const Command& self()
 {
-    static const Command& c = *findCommand(QStringLiteral("chart"));
+    static const Command& c = commandNamed(QStringLiteral("chart"));
     return c;
 }
 

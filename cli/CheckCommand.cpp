@@ -51,7 +51,7 @@ QString jsonObject(const familycheck::Finding& f, bool repaired, const QString& 
 
 int runCheck(const QStringList& args, Io& io)
 {
-    const Command& self = *findCommand(QStringLiteral("check"));
+    const Command& self = commandNamed(QStringLiteral("check"));
     const ParsedArgs a = parseArgs(args, {QStringLiteral("repair"), QStringLiteral("json")}, {});
     if (const std::optional<int> early = helpOrUsageError(io, self, a))
         return *early;

@@ -28,6 +28,9 @@ struct Command {
 const std::vector<Command>& commands();
 // The subcommand called `name`, or null.
 const Command* findCommand(const QString& name);
+// The entry of a subcommand known to be in the table, as a command finds its own: by
+// name, so that the table may grow or be reordered. A name missing from it ends the program.
+const Command& commandNamed(const QString& name);
 
 // Reports a wrong command line for `command` and returns Exit::Usage.
 int usageError(Io& io, const Command& command, const QString& problem);

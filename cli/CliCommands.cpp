@@ -19,6 +19,14 @@ const Command* findCommand(const QString& name)
     return nullptr;
 }
 
+const Command& commandNamed(const QString& name)
+{
+    const Command* c = findCommand(name);
+    if (!c)
+        qFatal("lineary-cli has no command %s", qPrintable(name));
+    return *c;
+}
+
 int usageError(Io& io, const Command& command, const QString& problem)
 {
     io.err(QStringLiteral("lineary-cli %1: %2\n").arg(command.name, problem));

@@ -10,7 +10,7 @@ namespace {
 
 int runCopy(const QStringList& args, Io& io)
 {
-    const Command& self = commands()[7];
+    const Command& self = commandNamed(QStringLiteral("copy"));
     const ParsedArgs a = parseArgs(args, {}, {});
     if (const std::optional<int> early = helpOrUsageError(io, self, a))
         return *early;

@@ -11,7 +11,7 @@ namespace {
 
 int runExport(const QStringList& args, Io& io)
 {
-    const Command& self = commands()[1];
+    const Command& self = commandNamed(QStringLiteral("export"));
     const ParsedArgs a = parseArgs(args, {QStringLiteral("force")}, {QStringLiteral("gedcom")});
     if (const std::optional<int> early = helpOrUsageError(io, self, a))
         return *early;

@@ -9,7 +9,7 @@ namespace {
 
 int runImport(const QStringList& args, Io& io)
 {
-    const Command& self = commands()[0];
+    const Command& self = commandNamed(QStringLiteral("import"));
     const ParsedArgs a = parseArgs(args, {QStringLiteral("force")}, {});
     if (const std::optional<int> early = helpOrUsageError(io, self, a))
         return *early;

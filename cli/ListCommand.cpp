@@ -12,7 +12,7 @@ namespace {
 
 int runList(const QStringList& args, Io& io)
 {
-    const Command& self = commands()[2];
+    const Command& self = commandNamed(QStringLiteral("list"));
     const ParsedArgs a = parseArgs(args, {}, {});
     if (const std::optional<int> early = helpOrUsageError(io, self, a))
         return *early;

@@ -20,7 +20,7 @@ using rangeformula::Range;
 
 const Command& self()
 {
-    static const Command& c = *findCommand(QStringLiteral("report"));
+    static const Command& c = commandNamed(QStringLiteral("report"));
     return c;
 }
 

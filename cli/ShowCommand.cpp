@@ -16,7 +16,7 @@ namespace {
 
 int runShow(const QStringList& args, Io& io)
 {
-    const Command& self = commands()[3];
+    const Command& self = commandNamed(QStringLiteral("show"));
     const ParsedArgs a = parseArgs(args, {QStringLiteral("json")}, {});
     if (const std::optional<int> early = helpOrUsageError(io, self, a))
         return *early;
