@@ -1,11 +1,24 @@
 #include "db/NameLookups.h"
 
+#include "db/DbError.h"
 #include "db/Recordset.h"
 
 bool FindIndividual(Recordset& rs, const QString& name)
 {
     rs.FindFirst(NameCriterion{name});
     return !rs.NoMatch();
+}
+
+bool FindRecord(Recordset& rs, const QVariant& bookmark)
+{
+    try {
+        rs.setBookmark(bookmark);
+        return true;
+    } catch (const DbError& e) {
+        if (e.number() != DbError::RecordDeleted)
+            throw;
+        return false;
+    }
 }
 
 QString SurnameOf(const QString& name)

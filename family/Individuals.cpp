@@ -85,7 +85,7 @@ FieldEdit EditOwnField(Store s, int column, const QString& text)
 
 namespace {
 
-bool deleteIndividualOnce(Store s, const QString& name)
+bool deleteIndividualOnce(Store s, const QString& name, const QVariant& record)
 {
     Recordset& rs = s.rs;
     const QVariant shown = rs.hasCurrent() ? rs.Bookmark() : QVariant();
@@ -95,7 +95,7 @@ bool deleteIndividualOnce(Store s, const QString& name)
     // left naming somebody who is gone. One commit is also many times faster than one
     // for each record changed.
     Transaction t(s);
-    if (FindIndividual(rs, name)) {
+    if (record.isValid() ? FindRecord(rs, record) : FindIndividual(rs, name)) {
         deleted = rs.Bookmark();
         rs.Delete();
         rs.MoveNext();
@@ -121,9 +121,9 @@ bool deleteIndividualOnce(Store s, const QString& name)
 
 } // namespace
 
-bool DeleteIndividual(Store s, const QString& name)
+bool DeleteIndividual(Store s, const QString& name, const QVariant& record)
 {
-    return RetryOnConflict(s, [&] { return deleteIndividualOnce(s, name); });
+    return RetryOnConflict(s, [&] { return deleteIndividualOnce(s, name, record); });
 }
 
 void DeleteAllIndividuals(Store s) { s.rs.DeleteAll(); }

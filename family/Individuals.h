@@ -3,6 +3,7 @@
 #include "family/Store.h"
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class Recordset;
@@ -35,10 +36,13 @@ enum class FieldEdit {
 FieldEdit EditOwnField(Store s, int column, const QString& text);
 
 // Deletes the record of `name` (when there is one) and takes the name out of every other
-// record, in one transaction. False when the family is empty afterwards. Otherwise the
+// record, in one transaction. `record`, when given, is the bookmark of the very record
+// meant: a family written by another tool may hold names that differ only in letter
+// case, and the lookup by name would take the first of them; when that record is gone
+// nothing is deleted. False when the family is empty afterwards. Otherwise the
 // individual current before is current again when it still exists, else the record after
 // the deleted one, else the first.
-bool DeleteIndividual(Store s, const QString& name);
+bool DeleteIndividual(Store s, const QString& name, const QVariant& record = {});
 
 // Empties the family at once; afterwards there is no current record.
 void DeleteAllIndividuals(Store s);

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-QVariant DeleteIndividual(MainView& f, const QString& name)
+QVariant DeleteIndividual(MainView& f, const QString& name, const QVariant& record)
 {
     QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : f.form();
     if (MsgBox(QStringLiteral("Are you sure to delete ") + name + QStringLiteral("'s individual record?"),
@@ -21,9 +21,9 @@ QVariant DeleteIndividual(MainView& f, const QString& name)
     bool remaining = false;
     QVariant deleted;
     try {
-        // The record the deletion takes is the one FindIndividual finds.
-        deleted = rs.FindBookmark(NameCriterion{name});
-        remaining = familyops::DeleteIndividual(f.state().store(), name);
+        // Without a record given, the deletion takes the one FindIndividual finds.
+        deleted = record.isValid() ? record : rs.FindBookmark(NameCriterion{name});
+        remaining = familyops::DeleteIndividual(f.state().store(), name, record);
     } catch (...) {
         // Nothing was deleted: the window shows the individual as stored.
         ClearRecordView(f);

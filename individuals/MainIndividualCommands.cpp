@@ -126,7 +126,9 @@ void DeleteShownIndividual(MainView& main)
     // With nobody shown there is nobody to delete (and no name to take out of the others).
     if (main.tName->text().isEmpty())
         return;
-    DeleteIndividual(main, main.tName->text());
+    // The shown individual is the current record: that one goes, not the first record
+    // whose name equals the shown one letter case aside.
+    DeleteIndividual(main, main.tName->text(), main.rs().hasCurrent() ? main.rs().Bookmark() : QVariant());
 }
 
 void DeleteFromFamilyList(MainView& main)

@@ -123,6 +123,13 @@ QString NameListModel::nameAt(int row) const
     return nameView(static_cast<size_t>(row)).toString();
 }
 
+QVariant NameListModel::recordAt(int row) const
+{
+    if (row < 0 || row >= shown_)
+        return {};
+    return QVariant::fromValue<qlonglong>(ids_[static_cast<size_t>(row)]);
+}
+
 QVariant NameListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))

@@ -30,6 +30,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString nameAt(int row) const;
+    // The bookmark of the line's record; null for a line the view does not know.
+    QVariant recordAt(int row) const;
     // The view's type-to-find (the start of a name, letter case ignored, from a row on and
     // round) answered from the lines grouped by their first letter instead of a pass over
     // every name; any other search as the base model does it.

@@ -76,14 +76,17 @@ frmInput::frmInput(MainView& main)
     Form_Load();
     // The member list hands a picked name to this box while the dialog is open.
     main_.state().nameTargets.input = NameTarget{tInputName, cOK};
+    main_.state().nameTargets.inputPick = PickedLine{};
     tInputName->setFocus();
 }
 
 frmInput::~frmInput()
 {
     NameTarget& t = main_.state().nameTargets.input;
-    if (t.box == tInputName)
+    if (t.box == tInputName) {
         t = NameTarget{};
+        main_.state().nameTargets.inputPick = PickedLine{};
+    }
 }
 
 void frmInput::Form_Load()
@@ -114,8 +117,7 @@ void frmInput::cOK_Click()
         return;
 
     if (isMode(st, "FindRec") || isMode(st, "Individual")) {
-        Recordset& rs = main_.rs();
-        const bool found = FindIndividual(rs, name);
+        const bool found = findNamed(name);
         if (found) {
             ClearRecordView(main_);
             ShowRecord(main_);
@@ -135,6 +137,15 @@ void frmInput::cOK_Click()
             return;
     }
     accept();
+}
+
+bool frmInput::findNamed(const QString& name)
+{
+    // While the box holds the name picked from the member list, that line's own record.
+    const PickedLine& picked = main_.state().nameTargets.inputPick;
+    if (picked.record.isValid() && picked.name == name && FindRecord(main_.rs(), picked.record))
+        return true;
+    return FindIndividual(main_.rs(), name);
 }
 
 void frmInput::createIndividual(const QString& name)

@@ -35,6 +35,7 @@ protected:
     void setVisible(bool visible) override;
 
 private:
+    bool findNamed(const QString& name); // makes the record the box names current
     void createIndividual(const QString& name);
     bool appendRelative(const QString& name, bool sibling); // false: refused, the dialog stays
 

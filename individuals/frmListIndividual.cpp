@@ -147,6 +147,8 @@ void frmListIndividual::SelectIndividual()
         target = &t.paOrMa;
     if (target->box)
         target->box->setText(name);
+    if (target == &t.input)
+        t.inputPick = PickedLine{name, names_->recordAt(row)};
     if (target->ok)
         target->ok->setDefault(true);
     st.ParentRole.clear();
@@ -179,7 +181,9 @@ void frmListIndividual::cDelete_Click()
     // now is: only the line of the record deleted goes, as nothing else changed.
     QVariant deleted;
     try {
-        deleted = DeleteIndividual(main_, names_->nameAt(row));
+        // The line's own record: a family written by another tool may hold its name again
+        // in other letter case, and a lookup by name would take the first of them.
+        deleted = DeleteIndividual(main_, names_->nameAt(row), names_->recordAt(row));
     } catch (...) {
         showNear(row);
         throw;

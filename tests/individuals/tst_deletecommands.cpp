@@ -1,5 +1,6 @@
 // The three delete commands of the main window and the member list's delete use.
 #include "IndividualsFixture.h"
+#include "MemberListRig.h"
 
 #include "individuals/Deletion.h"
 #include "individuals/frmListIndividual.h"
@@ -44,20 +45,6 @@ bool onlyIndividualEnabled(frmMain& w)
 {
     return w.cIndividual->isEnabled() && !w.cboSex->isEnabled() && !w.cSibling->isEnabled() && !w.tNote->isEnabled()
            && !w.mnuRecord->menuAction()->isEnabled() && !w.mnuReports->menuAction()->isEnabled();
-}
-
-void clickRow(frmListIndividual& l, int row)
-{
-    const QPoint at = l.listIndividual->visualRect(l.listIndividual->model()->index(row, 0)).center();
-    QTest::mouseClick(l.listIndividual->viewport(), Qt::LeftButton, {}, at);
-}
-
-QStringList listed(const frmListIndividual& l)
-{
-    QStringList out;
-    for (int i = 0; i < l.nameCount(); ++i)
-        out << l.nameAt(i);
-    return out;
 }
 
 } // namespace
@@ -315,9 +302,9 @@ void tst_deletecommands::memberListDeleteTakesOutThatLine_data()
     QTest::newRow("a middle line") << lees << 1 << MsgResult::Yes << QStringList{n("Ann Lee"), n("Cy Lee"), n("Dee Lee")} << 1;
     QTest::newRow("last line") << lees << 3 << MsgResult::Yes << QStringList{n("Ann Lee"), n("Bob Lee"), n("Cy Lee")} << 2;
     QTest::newRow("answered No") << lees << 2 << MsgResult::No << lees << 2;
-    // The deletion takes the record the name finds, letter case ignored: the first of the two.
+    // The line's own record goes, not the first whose name equals it letter case aside.
     QTest::newRow("letter-case twin")
-        << QStringList{n("Ann Lee"), n("Bob Lee"), n("ANN LEE")} << 2 << MsgResult::Yes << QStringList{n("Bob Lee"), n("ANN LEE")} << 1;
+        << QStringList{n("Ann Lee"), n("Bob Lee"), n("ANN LEE")} << 2 << MsgResult::Yes << QStringList{n("Ann Lee"), n("Bob Lee")} << 1;
 }
 
 // A deletion takes out exactly the line of the record deleted and reads nothing again; the
