@@ -321,3 +321,15 @@ QStringList DumpSharedFamily(const QString& uri)
     }
     return rows;
 }
+
+QString ReplayMismatch(const QStringList& now, const QStringList& before, const QStringList& after)
+{
+    QStringList extra, missing;
+    for (const QString& r : now)
+        if (!before.contains(r) && !after.contains(r))
+            extra << r.left(200);
+    for (const QString& r : before)
+        if (!now.contains(r) && after.contains(r))
+            missing << r.left(200);
+    return QStringLiteral("records of neither: %1\nreported but lost: %2").arg(extra.join(QLatin1Char('\n')), missing.join(QLatin1Char('\n')));
+}

@@ -22,3 +22,7 @@ QStringList DumpFamily(const QString& path);
 // records afresh in the same order, so two families match when their records do, in order.
 // One record a line: backslashes and line breaks inside a value are escaped.
 QStringList DumpSharedFamily(const QString& uri);
+
+// For a killed family that matches neither replay: the records it holds that neither has,
+// and those the replay of the reported commits has that it lost, one a line.
+QString ReplayMismatch(const QStringList& now, const QStringList& before, const QStringList& after);

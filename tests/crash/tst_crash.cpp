@@ -152,17 +152,10 @@ void tst_crash::killedChildLeavesWholeChanges()
         QVERIFY2(before != after, qPrintable(QStringLiteral("a commit that changed nothing: ") + where));
         k.inFlightThere = now == after;
         if (now != before && now != after) {
-            QStringList extra, missing;
-            for (const QString& r : now)
-                if (!before.contains(r) && !after.contains(r))
-                    extra << r.left(200);
-            for (const QString& r : before)
-                if (!now.contains(r) && after.contains(r))
-                    missing << r.left(200);
             QFAIL(qPrintable(QStringLiteral("after %1 reported commits the file holds neither the family after them "
-                                            "nor after the next one.\nrecords of neither: %2\nreported but lost: %3\n(%4)")
+                                            "nor after the next one.\n%2\n(%3)")
                                  .arg(k.reported)
-                                 .arg(extra.join(QLatin1Char('\n')), missing.join(QLatin1Char('\n')), where)));
+                                 .arg(ReplayMismatch(now, before, after), where)));
         }
         totalCommits += k.reported + (k.inFlightThere ? 1 : 0);
         done << k;

@@ -218,17 +218,10 @@ class tst_servercrash : public QObject {
             return failed;
         inFlightThere = now == after;
         if (now != before && now != after) {
-            QStringList extra, missing;
-            for (const QString& r : now)
-                if (!before.contains(r) && !after.contains(r))
-                    extra << r.left(200);
-            for (const QString& r : before)
-                if (!now.contains(r) && after.contains(r))
-                    missing << r.left(200);
             return QStringLiteral("after %1 reported commits the family holds neither the family after them nor after the "
-                                  "next one.\nrecords of neither: %2\nreported but lost: %3")
+                                  "next one.\n%2")
                 .arg(reported)
-                .arg(extra.join(QLatin1Char('\n')), missing.join(QLatin1Char('\n')));
+                .arg(ReplayMismatch(now, before, after));
         }
         return {};
     }
