@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -128,17 +129,156 @@ QuietDialogs::~QuietDialogs()
     commondialog_test::disable();
 }
 
-void StartModalWatchdog(int timeoutMs)
+namespace {
+
+// The time a watched dialog has on top of its whenModal's timeout before the watchdog acts.
+constexpr int kGraceMs = 2000;
+
+struct ModalWatch {
+    const QMetaObject* type = nullptr;
+    std::function<void(QWidget&)> body;
+    int timeoutMs = 0;
+    bool polling = true; // still looking for its dialog
+    bool found = false;  // its dialog came (and `dialog` is it while it lives)
+    QPointer<QWidget> dialog;
+    bool overdue = false; // its deadline has passed
+    int deadline = 0;     // only the latest deadline set counts
+};
+
+// The test case now running, as Qt Test names it: function and data row.
+QByteArray runningCase()
 {
-    QTimer::singleShot(timeoutMs, [] {
-        while (auto* w = QApplication::activeModalWidget()) {
-            if (auto* d = qobject_cast<QDialog*>(w)) {
-                qWarning("watchdog: a modal dialog was left open; rejecting it");
-                d->reject();
-                QCoreApplication::processEvents();
-            } else {
-                break;
+    return QByteArray(QTest::currentTestFunction()) + '\0' + QByteArray(QTest::currentDataTag());
+}
+
+// The watches armed in one test case. It is the context of every timer they set: once it is
+// gone, nothing it armed runs; until then each timer checks that its case still runs.
+class CaseWatches : public QObject {
+public:
+    CaseWatches() : case_(runningCase()) { setParent(qApp); }
+    bool running() const { return case_ == runningCase(); }
+    std::vector<std::shared_ptr<ModalWatch>> watches;
+    bool sweepDue = false; // a later look at dialogs whose time is up is already set
+
+private:
+    QByteArray case_;
+};
+
+QPointer<CaseWatches> armedWatches;
+
+// A case's watches are dropped when the next case arms its first one: no callback of theirs
+// can be on the stack then, since none of them does anything outside its own case.
+CaseWatches& watchesOfRunningCase()
+{
+    if (!armedWatches || !armedWatches->running()) {
+        delete armedWatches.data();
+        armedWatches = new CaseWatches;
+    }
+    return *armedWatches;
+}
+
+QString described(const QWidget& w)
+{
+    const QString cls = QString::fromLatin1(w.metaObject()->className());
+    return w.objectName().isEmpty() ? cls : QStringLiteral("%1 \"%2\"").arg(cls, w.objectName());
+}
+
+void failAndReject(QDialog& d, const QString& why)
+{
+    QTest::qFail(qPrintable(QStringLiteral("watchdog: %1; rejecting it").arg(why)), __FILE__, __LINE__);
+    d.reject();
+    QCoreApplication::processEvents();
+}
+
+// Rejects, from the top, each open dialog whose time is up: one found by watches that are all
+// overdue, or, when `missed` is a watch whose own dialog never came, one no watch waits for.
+// A dialog a watch is still in time for, or still looking for, stops it: those beneath cannot
+// close before it, and are looked at again a little later.
+void sweep(CaseWatches& c, const ModalWatch* missed)
+{
+    while (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        bool claimed = false, inTime = false, awaited = false;
+        const ModalWatch* owner = nullptr;
+        for (const auto& w : c.watches) {
+            if (w->dialog == d) {
+                claimed = true;
+                owner = w.get();
+                inTime = inTime || !w->overdue;
+            } else if (w->polling && w->type->cast(d)) {
+                awaited = true;
             }
         }
+        if (claimed && !inTime)
+            failAndReject(*d, QStringLiteral("%1 was still open %2 ms after it opened").arg(described(*d)).arg(owner->timeoutMs + kGraceMs));
+        else if (!claimed && !awaited && missed)
+            failAndReject(*d, QStringLiteral("no %1 opened; %2 was open instead")
+                                  .arg(QString::fromLatin1(missed->type->className()), described(*d)));
+        else
+            break;
+    }
+    if (c.sweepDue)
+        return;
+    for (const auto& w : c.watches)
+        if (w->overdue && w->dialog && w->dialog->isVisible()) {
+            c.sweepDue = true;
+            QTimer::singleShot(250, &c, [&c] {
+                c.sweepDue = false;
+                if (c.running())
+                    sweep(c, nullptr);
+            });
+            return;
+        }
+}
+
+// From now on `w` has its timeout and the grace to see its dialog, or once found to see it closed.
+void setDeadline(CaseWatches& c, const std::shared_ptr<ModalWatch>& w)
+{
+    const int id = ++w->deadline;
+    w->overdue = false;
+    QTimer::singleShot(w->timeoutMs + kGraceMs, Qt::PreciseTimer, &c, [&c, w, id] {
+        if (!c.running() || id != w->deadline)
+            return;
+        w->overdue = true;
+        sweep(c, w->found ? nullptr : w.get());
     });
+}
+
+void poll(CaseWatches& c, const std::shared_ptr<ModalWatch>& w, int triesLeft)
+{
+    QWidget* m = QApplication::activeModalWidget();
+    if (m && w->type->cast(m)) {
+        w->polling = false;
+        w->found = true;
+        w->dialog = m;
+        setDeadline(c, w);
+        // Whatever the body holds goes when it is done with its dialog.
+        const auto body = std::move(w->body);
+        body(*m);
+        return;
+    }
+    if (triesLeft <= 0) {
+        w->polling = false;
+        return;
+    }
+    QTimer::singleShot(10, &c, [&c, w, triesLeft] {
+        if (c.running())
+            poll(c, w, triesLeft - 1);
+    });
+}
+
+} // namespace
+
+void WatchModal(const QMetaObject& type, std::function<void(QWidget&)> body, int timeoutMs)
+{
+    CaseWatches& c = watchesOfRunningCase();
+    auto w = std::make_shared<ModalWatch>();
+    w->type = &type;
+    w->body = std::move(body);
+    w->timeoutMs = timeoutMs;
+    c.watches.push_back(w);
+    QTimer::singleShot(0, &c, [&c, w] {
+        if (c.running())
+            poll(c, w, w->timeoutMs / 10);
+    });
+    setDeadline(c, w);
 }

@@ -45,29 +45,20 @@ struct QuietDialogs {
     ~QuietDialogs();
 };
 
-// Runs `body` on the first modal dialog of type T that opens, inside its exec().
-// A watchdog rejects any modal dialog still open after `timeoutMs`, so a failed check
-// inside `body` cannot hang the test.
+// Runs `body` on the first modal dialog of type T that opens, inside its exec(). The watch
+// belongs to the test case that armed it: it never drives nor closes another case's dialog.
+// A watchdog keeps a failed check inside `body` from hanging the test: when T's dialog is
+// still open `timeoutMs` + 2 s after it opened, or T never came and a dialog nobody waits
+// for is open instead, it rejects that dialog and fails the case, naming the dialog.
 template <typename T>
 void whenModal(std::function<void(T&)> body, int timeoutMs = 5000);
 
-void StartModalWatchdog(int timeoutMs);
+// whenModal without its type: `type` is the dialog's class (or one it derives from).
+void WatchModal(const QMetaObject& type, std::function<void(QWidget&)> body, int timeoutMs);
 
 template <typename T>
 void whenModal(std::function<void(T&)> body, int timeoutMs)
 {
-    auto poll = std::make_shared<std::function<void(int)>>();
-    // The poll knows itself only weakly: the pending timer keeps it alive, and it goes
-    // once no timer is left (a strong self-reference would never be freed).
-    std::weak_ptr<std::function<void(int)>> self = poll;
-    *poll = [body, self](int triesLeft) {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            body(*d);
-            return;
-        }
-        if (triesLeft > 0)
-            QTimer::singleShot(10, [p = self.lock(), triesLeft] { (*p)(triesLeft - 1); });
-    };
-    QTimer::singleShot(0, [poll, timeoutMs] { (*poll)(timeoutMs / 10); });
-    StartModalWatchdog(timeoutMs + 2000);
+    WatchModal(
+        T::staticMetaObject, [body = std::move(body)](QWidget& w) { body(static_cast<T&>(w)); }, timeoutMs);
 }
