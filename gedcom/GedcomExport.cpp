@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStringList>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -241,10 +242,17 @@ public:
         const size_t i = next_++;
         w_.record(personRef(static_cast<int>(i)), QLatin1StringView("INDI"));
         const bool withKey = exportedName(p.name, p.remark, nameBuffer_, note_);
-        if (!p.name.isEmpty() && placeholderRef(p.name).isEmpty())
+        if (!p.name.isEmpty() && placeholderRef(p.name).isEmpty()) {
             w_.plain(1, QLatin1StringView("NAME"), QStringView(nameBuffer_));
+            // The further names stay in the note too: the import finds its line there and
+            // adds it again at none, so the remarks keep their order through a cycle.
+            if (note_.contains(FurtherNameLabel))
+                for (const FurtherName& further : furtherNamesIn(note_))
+                    writeFurtherName(further);
+        }
         if (withKey) {
-            w_.plain(1, QLatin1StringView("REFN"), p.name);
+            const QStringView key = v_ == GedcomVersion::V551 ? nameMark(p.name, nameFromValue(nameBuffer_)) : QStringView(p.name);
+            w_.plain(1, QLatin1StringView("REFN"), key);
             w_.plain(2, QLatin1StringView("TYPE"), QString(KeyReferenceType));
         }
         const QString sex = gedcomSex(p.sex, v_);
@@ -299,6 +307,27 @@ public:
         w_.record(QByteArray(), QLatin1StringView("TRLR"));
         if (flush_)
             flush_(w_.bytes());
+    }
+
+    void writeFurtherName(const FurtherName& name)
+    {
+        w_.plain(1, QLatin1StringView("NAME"), name.value);
+        if (name.type.isEmpty())
+            return;
+        if (v_ == GedcomVersion::V551) {
+            w_.plain(2, QLatin1StringView("TYPE"), name.type);
+            return;
+        }
+        // 7.0 names its kinds of name by words of its own, and any other by a phrase.
+        static const QStringList kinds{QStringLiteral("AKA"), QStringLiteral("BIRTH"), QStringLiteral("IMMIGRANT"), QStringLiteral("MAIDEN"),
+                                       QStringLiteral("MARRIED"), QStringLiteral("PROFESSIONAL"), QStringLiteral("OTHER")};
+        const QString kind = name.type.toString().toUpper();
+        if (kinds.contains(kind)) {
+            w_.plain(2, QLatin1StringView("TYPE"), kind);
+        } else {
+            w_.plain(2, QLatin1StringView("TYPE"), QStringLiteral("OTHER"));
+            w_.plain(3, QLatin1StringView("PHRASE"), name.type);
+        }
     }
 
     size_t written() const { return next_; }

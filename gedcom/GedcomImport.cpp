@@ -46,6 +46,7 @@ const QString FamilyEvent = QStringLiteral("family events, details and notes");
 const QString Remarriage = QStringLiteral("further marriages to the same spouse");
 const QString LonePartnerDate = QStringLiteral("marriage dates of families with one partner");
 const QString FileName = QStringLiteral("names as the GEDCOM file writes them");
+const QString NameParts = QStringLiteral("name parts (GIVN, SURN, ...) that the NAME does not say");
 const QString LoneFamily = QStringLiteral("families with one partner and no children");
 } // namespace kept
 
@@ -115,6 +116,19 @@ struct Fam {
 };
 
 bool isVoid(const QString& ptr) { return ptr == QLatin1String("VOID"); }
+
+const QString NamePartsLabel = QStringLiteral("GEDCOM name parts of ");
+
+// A further NAME's TYPE as the remarks say it: 7.0's OTHER by the phrase that tells it.
+QString nameType(const GedcomNode& name)
+{
+    const GedcomNode* type = name.child(QLatin1StringView("TYPE"));
+    if (!type)
+        return {};
+    const QString phrase = type->childValue(QLatin1StringView("PHRASE")).trimmed();
+    const QString value = type->value.trimmed();
+    return (value.compare(QLatin1String("OTHER"), Qt::CaseInsensitive) == 0 && !phrase.isEmpty() ? phrase : value).toLower();
+}
 
 QString noteRefOf(const QString& value)
 {
@@ -374,12 +388,11 @@ PersonRecord Mapper::individual(const GedcomNode& r)
                 if (!nick.isEmpty() && !n.contains(nick))
                     p.details.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Nickname: ") + nick, {}});
             } else if (!n.isEmpty()) {
-                const QString type = c.childValue(QLatin1StringView("TYPE")).trimmed();
-                p.details.lines.push_back(Line{&kept::FurtherName,
-                                               QStringLiteral("Also known as") + (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type.toLower()))
-                                                   + QStringLiteral(": ") + n,
-                                               {}});
+                // With its slashes, so that the export can give it back with its surname.
+                p.details.lines.push_back(Line{&kept::FurtherName, furtherNameLine(foldBlanks(value), nameType(c)), {}});
             }
+            if (const QString parts = partsBeyondValue(c); !parts.isEmpty())
+                p.details.lines.push_back(Line{&kept::NameParts, NamePartsLabel + foldBlanks(value) + QStringLiteral(": ") + parts, {}});
             for (const GedcomNode& nc : c.children) {
                 if (nc.tag == QLatin1String("NOTE") || nc.tag == QLatin1String("SNOTE"))
                     addNotesAsLines(p.details.lines, kept::FurtherName, QStringLiteral("Name"), {nc.value});
@@ -650,7 +663,9 @@ void Mapper::nameUnique()
         Indi& p = indis_[i];
         const QString raw = p.name;
         const QString b = base(p);
-        const QString keyName = keyNames_.value(static_cast<int>(i));
+        QString keyName = keyNames_.value(static_cast<int>(i));
+        if (isNameMark(keyName))
+            keyName = insertBeforeSurname(b, keyName); // a 5.5.1 file's number alone
         QString name = b;
         auto free = [&](const QString& n) { const QString f = n.toCaseFolded(); return !taken.contains(f) && !all.contains(f); };
         if (!keyName.isEmpty() && keyName != b && isNameOrMarked(keyName, b) && free(keyName)) {

@@ -1,8 +1,11 @@
 #include "gedcom/GedcomName.h"
 
 #include "gedcom/GedcomReader.h"
+#include "gedcom/RemarkLines.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace gedcom {
 namespace {
@@ -109,43 +112,133 @@ QString insertBeforeSurname(const QString& name, const QString& tag)
     return name.left(blank) + QLatin1Char(' ') + tag + name.mid(blank);
 }
 
-bool isNameOrMarked(QStringView stored, const QString& base)
+QStringView nameMark(QStringView stored, const QString& base)
 {
     if (base.isEmpty())
-        return false;
-    if (stored == base)
-        return true;
+        return {};
     // insertBeforeSurname's "(k)" undone: what stands before and after it must be the base.
     const qsizetype blank = base.lastIndexOf(QLatin1Char(' '));
     const QStringView given = blank < 0 ? QStringView() : QStringView(base).left(blank + 1);
     const QStringView surname = QStringView(base).mid(blank + 1);
     if (stored.size() < given.size() + surname.size() + 4 || !stored.startsWith(given) || !stored.endsWith(surname))
-        return false;
+        return {};
     const QStringView tag = stored.mid(given.size(), stored.size() - given.size() - surname.size());
-    if (!tag.startsWith(QLatin1Char('(')) || !tag.endsWith(QLatin1String(") ")))
+    if (!tag.endsWith(QLatin1Char(' ')) || !isNameMark(tag.chopped(1)))
+        return {};
+    return tag.chopped(1);
+}
+
+bool isNameMark(QStringView text)
+{
+    if (text.size() < 3 || !text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')')))
         return false;
-    const QStringView digits = tag.mid(1, tag.size() - 3);
-    if (digits.isEmpty())
-        return false;
-    for (QChar c : digits)
+    for (QChar c : text.mid(1, text.size() - 2))
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
 }
 
+bool isNameOrMarked(QStringView stored, const QString& base) { return !base.isEmpty() && (stored == base || !nameMark(stored, base).isEmpty()); }
+
+QString furtherNameLine(const QString& value, const QString& type)
+{
+    return FurtherNameLabel + (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type)) + QStringLiteral(": ") + value;
+}
+
+std::vector<FurtherName> furtherNamesIn(const QString& remark)
+{
+    std::vector<FurtherName> out;
+    forEachLabelledLine(remark, FurtherNameLabel, [&](qsizetype at, qsizetype end) {
+        QStringView rest = QStringView(remark).mid(at + FurtherNameLabel.size(), end - at - FurtherNameLabel.size());
+        QStringView type;
+        if (rest.startsWith(QLatin1String(" ("))) {
+            const qsizetype close = rest.indexOf(QLatin1String("): "));
+            if (close < 0)
+                return false;
+            type = rest.mid(2, close - 2);
+            rest = rest.mid(close + 1);
+        }
+        if (!rest.startsWith(QLatin1String(": ")))
+            return false;
+        const QStringView value = rest.mid(2);
+        // A surname between two slashes, written as the import writes it: a name as
+        // nameFromValue made it has no slash, and a line typed otherwise stays remark text.
+        if (value.count(QLatin1Char('/')) == 2 && !nameFromValue(value).isEmpty() && foldBlanks(value.toString()) == value
+            && type.toString().toLower() == type)
+            out.push_back(FurtherName{value, type});
+        return false;
+    });
+    return out;
+}
+
+namespace {
+
+// The words of a name or of a part, letter case aside; a comma counts as a blank.
+QStringList nameWords(QStringView text)
+{
+    QStringList words;
+    QString word;
+    for (QChar c : text) {
+        if (isBlank(c) || c == QLatin1Char(',')) {
+            if (!word.isEmpty())
+                words << std::exchange(word, QString()).toCaseFolded();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        words << word.toCaseFolded();
+    return words;
+}
+
+bool standsIn(const QStringList& part, const QStringList& words)
+{
+    if (part.isEmpty())
+        return true;
+    for (qsizetype at = 0; at + part.size() <= words.size(); ++at)
+        if (std::equal(part.begin(), part.end(), words.begin() + at))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString partsBeyondValue(const GedcomNode& nameNode)
+{
+    const QString& value = nameNode.value;
+    if (value.trimmed().isEmpty())
+        return {}; // the value is made of the parts
+    const qsizetype open = value.indexOf(QLatin1Char('/'));
+    const qsizetype close = open < 0 ? -1 : value.indexOf(QLatin1Char('/'), open + 1);
+    const QStringView v(value);
+    const QStringList given = nameWords(open < 0 ? v : v.left(open));
+    const QStringList surname = nameWords(open < 0 ? QStringView() : close < 0 ? v.mid(open + 1)
+                                                                               : v.mid(open + 1, close - open - 1));
+    const QStringList suffix = nameWords(close < 0 ? QStringView() : v.mid(close + 1));
+    QStringList beyond;
+    for (const GedcomNode& part : nameNode.children) {
+        const QStringList* in = nullptr;
+        if (part.tag == QLatin1String("NPFX") || part.tag == QLatin1String("GIVN"))
+            in = &given;
+        else if (part.tag == QLatin1String("SPFX") || part.tag == QLatin1String("SURN"))
+            in = &surname;
+        else if (part.tag == QLatin1String("NSFX"))
+            in = &suffix;
+        if (in && !standsIn(nameWords(part.value), *in))
+            beyond << part.tag + QLatin1Char(' ') + foldBlanks(part.value);
+    }
+    return beyond.join(QStringLiteral("; "));
+}
+
 bool exportedName(const QString& name, const QString& remarkIn, QString& value, QString& remark)
 {
-    for (qsizetype at = remarkIn.indexOf(FileNameLabel); at >= 0; at = remarkIn.indexOf(FileNameLabel, at + 1)) {
-        if (at > 0 && remarkIn[at - 1] != QLatin1Char('\n'))
-            continue;
-        qsizetype end = remarkIn.indexOf(QLatin1Char('\n'), at);
-        if (end < 0)
-            end = remarkIn.size();
+    bool withKey = false;
+    const bool fits = forEachLabelledLine(remarkIn, FileNameLabel, [&](qsizetype at, qsizetype end) {
         const qsizetype from = at + FileNameLabel.size();
         const QStringView kept = QStringView(remarkIn).mid(from, end - from);
         const QString base = nameFromValue(kept);
         if (!isNameOrMarked(name, base))
-            continue;
+            return false;
         value.resize(0);
         value += kept;
         // The line goes with one of its line ends, so that the remark reads as it did
@@ -154,8 +247,11 @@ bool exportedName(const QString& name, const QString& remarkIn, QString& value, 
             remark = remarkIn.left(at).append(QStringView(remarkIn).mid(end + 1));
         else
             remark = remarkIn.left(at > 0 ? at - 1 : 0);
-        return name != base;
-    }
+        withKey = name != base;
+        return true;
+    });
+    if (fits)
+        return withKey;
     typedNameValue(name, value);
     remark = remarkIn;
     return false;

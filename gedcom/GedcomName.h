@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 namespace gedcom {
 
@@ -41,11 +42,42 @@ QString insertBeforeSurname(const QString& name, const QString& tag);
 // name with a number in brackets in front of the surname (a duplicate told apart at import).
 bool isNameOrMarked(QStringView stored, const QString& base);
 
+// The number in brackets, "(1569)", that tells `stored` apart from the name `base`; empty
+// when `stored` is not `base` with such a number.
+QStringView nameMark(QStringView stored, const QString& base);
+// Whether `text` is such a number in brackets, and nothing else.
+bool isNameMark(QStringView text);
+
 // The record's key goes with the value when the stored name has a number in brackets that
 // the value does not say: a user reference (REFN) of this type, read back by the import, so
 // that the person gets the same name again even where the birth year that gave the number
-// went to the remarks.
+// went to the remarks. GEDCOM 5.5.1 allows a REFN of 20 characters at most, which a whole
+// name often passes, so a 5.5.1 file says the number alone ("(1569)"), to be put before the
+// surname of the NAME again; 7.0 sets no limit and says the whole name, as earlier files do.
 inline constexpr QLatin1StringView KeyReferenceType("Lineary name");
+
+// The label of the remark lines that keep a person's further NAMEs, each as the file wrote
+// it ("Also known as (aka): Jack /Kennedy/"), so that the export can give it back as a NAME.
+// Imports before the slashes were kept wrote the name without them ("Also known as: Jack
+// Kennedy"); such a line no longer says where the surname is and stays remark text.
+inline constexpr QLatin1StringView FurtherNameLabel("Also known as");
+
+// "Also known as (type): value" for a further NAME and its TYPE (empty for none).
+QString furtherNameLine(const QString& value, const QString& type);
+
+struct FurtherName {
+    QStringView value, type; // type empty for none
+};
+// The further names a remark keeps in lines the export can give back as NAMEs: those whose
+// value has its surname between two slashes. Views into `remark`.
+std::vector<FurtherName> furtherNamesIn(const QString& remark);
+
+// The parts of a NAME (NPFX, GIVN, SPFX, SURN, NSFX) that say something its value does not,
+// as "GIVN Joe; SURN Smyth"; empty when every part agrees. A part agrees when its words stand
+// in their order in the value's part it names (the given names before the slashes, the
+// surname between them, the suffix after), letter case aside and a comma taken as a blank,
+// as GEDCOM separates several given names or surnames with commas.
+QString partsBeyondValue(const GedcomNode& nameNode);
 
 // The NAME value a record goes out with, and its remark without the line that gave it.
 // `value` is a buffer the caller keeps; `remark` is left as it was (shared, not copied) when

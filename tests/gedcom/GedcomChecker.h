@@ -78,6 +78,9 @@ inline QStringList checkGedcom(const QByteArray& bytes, bool v7)
                 problems << QStringLiteral("line %1 starts with an unescaped @").arg(number);
             }
         }
+        // 5.5.1 sets sizes for a few values that other readers may hold to.
+        if (!v7 && l.tag == QLatin1String("REFN") && (l.value.isEmpty() || l.value.size() > 20))
+            problems << QStringLiteral("line %1: a REFN of %2 characters (5.5.1 allows 1 to 20)").arg(number).arg(l.value.size());
         stack.append(static_cast<int>(lines.size()));
         lines.append(l);
     }
@@ -85,6 +88,13 @@ inline QStringList checkGedcom(const QByteArray& bytes, bool v7)
         problems << QStringLiteral("the file does not begin with 0 HEAD");
     if (lines.isEmpty() || lines.last().level != 0 || lines.last().tag != QLatin1String("TRLR"))
         problems << QStringLiteral("the file does not end with 0 TRLR");
+
+    // 7.0 gives the kinds of name as words of its own.
+    static const QStringList nameTypes{QStringLiteral("AKA"), QStringLiteral("BIRTH"), QStringLiteral("IMMIGRANT"), QStringLiteral("MAIDEN"),
+                                       QStringLiteral("MARRIED"), QStringLiteral("PROFESSIONAL"), QStringLiteral("OTHER")};
+    for (const Line& l : lines)
+        if (v7 && l.tag == QLatin1String("TYPE") && l.parent >= 0 && lines[l.parent].tag == QLatin1String("NAME") && !nameTypes.contains(l.value))
+            problems << QStringLiteral("line %1: NAME.TYPE %2 is none of 7.0's kinds of name").arg(l.number).arg(l.value);
 
     // Records, their types, and the pointers between them.
     QHash<QString, QString> typeOf;

@@ -170,7 +170,7 @@ private slots:
             << QStringList{QStringLiteral("GEDCOM name")};
         QTest::newRow("added with a number in brackets")
             << joan << QString() << QStringLiteral("Name") << QStringLiteral("Joan (1569) Shakespeare")
-            << QStringList{QStringLiteral("1 NAME Joan /Shakespeare/"), QStringLiteral("1 NAME Joan /Shakespeare/"), QStringLiteral("1 REFN Joan (2) Shakespeare"),
+            << QStringList{QStringLiteral("1 NAME Joan /Shakespeare/"), QStringLiteral("1 NAME Joan /Shakespeare/"), QStringLiteral("1 REFN (2)"),
                            QStringLiteral("1 NAME Joan (1569) /Shakespeare/")}
             << QStringList{QStringLiteral("REFN Joan (1569)")};
         QTest::newRow("a line for another name written by hand")
@@ -179,6 +179,15 @@ private slots:
             << QStringList{QStringLiteral("1 NAME Marie Anne Victoire /DE BAVIÈRE/"), QStringLiteral("1 NAME John /Smith/"),
                            QStringLiteral("1 NOTE GEDCOM name: Somebody /Else/")}
             << QStringList{QStringLiteral("NAME Somebody")};
+        QTest::newRow("a further name an earlier import wrote without slashes")
+            << marie + QStringLiteral("\n0 @I2@ INDI\n1 NAME John /Carter/") << QStringLiteral("John Carter") << QStringLiteral("Remark")
+            << QStringLiteral("Also known as (aka): Jack Carter")
+            << QStringList{QStringLiteral("1 NAME John /Carter/"), QStringLiteral("1 NOTE Also known as (aka): Jack Carter")}
+            << QStringList{QStringLiteral("NAME Jack")};
+        // A person without a name of their own: a further NAME would come back as the name.
+        QTest::newRow("a further name of a person without a name")
+            << QStringLiteral("0 @I1@ INDI\n1 SEX M") << QStringLiteral("Unnamed I1") << QStringLiteral("Remark") << QStringLiteral("Also known as: Jack /Carter/")
+            << QStringList{QStringLiteral("0 @I1@ INDI"), QStringLiteral("1 NOTE Also known as: Jack /Carter/")} << QStringList{QStringLiteral("NAME Jack")};
     }
 
     // What the program wrote itself goes out as it always did; a line that no longer fits
@@ -218,6 +227,147 @@ private slots:
         for (const QString& part : missing)
             QVERIFY2(!text.contains(part), qPrintable(part + QStringLiteral("\n") + text));
         QVERIFY(checker::checkGedcom(out, false).isEmpty());
+    }
+
+    void keyReferenceForms_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QStringList>("stored");
+        const QString joan = QStringLiteral("0 @I1@ INDI\n1 NAME Joan /Shakespeare/\n0 @I2@ INDI\n");
+        const QString type = QStringLiteral("\n2 TYPE Lineary name");
+        const QStringList both{QStringLiteral("Joan Shakespeare"), QStringLiteral("Joan (1569) Shakespeare")};
+        QTest::newRow("the whole name, as earlier files and 7.0 say it")
+            << joan + QStringLiteral("1 NAME Joan /Shakespeare/\n1 REFN Joan (1569) Shakespeare") + type << both;
+        QTest::newRow("the number alone, as 5.5.1 says it") << joan + QStringLiteral("1 NAME Joan /Shakespeare/\n1 REFN (1569)") + type << both;
+        QTest::newRow("the number before the NAME") << joan + QStringLiteral("1 REFN (1569)") + type + QStringLiteral("\n1 NAME Joan /Shakespeare/") << both;
+        QTest::newRow("the number of a name of one word")
+            << QStringLiteral("0 @I1@ INDI\n1 NAME Abraham\n0 @I2@ INDI\n1 NAME Abraham\n1 REFN (7)") + type
+            << QStringList{QStringLiteral("Abraham"), QStringLiteral("(7) Abraham")};
+        QTest::newRow("a number another person has as a name")
+            << QStringLiteral("0 @I1@ INDI\n1 NAME Joan /Shakespeare/\n1 REFN (1569)") + type + QStringLiteral("\n0 @I2@ INDI\n1 NAME Joan (1569) /Shakespeare/")
+            << both;
+        QTest::newRow("a reference of another type") << joan + QStringLiteral("1 NAME Joan /Shakespeare/\n1 REFN (1569)\n2 TYPE shelf")
+                                                     << QStringList{QStringLiteral("Joan Shakespeare"), QStringLiteral("Joan (2) Shakespeare")};
+    }
+
+    // The record's key comes back from the number alone (the only form a 5.5.1 REFN has room
+    // for) and from the whole name that files written before and 7.0 files give.
+    void keyReferenceForms()
+    {
+        QFETCH(QString, records);
+        QFETCH(QStringList, stored);
+        QCOMPARE(ReadNames(importText(records, QStringLiteral("keys"))), stored);
+    }
+
+    void furtherNames_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("line");            // the remark line of the further name
+        QTest::addColumn<QStringList>("exported551"); // the further name's lines in each export
+        QTest::addColumn<QStringList>("exported70");
+        const QString john = QStringLiteral("0 @I1@ INDI\n1 NAME John /Carter/\n1 NOTE Born in Plains\n1 BIRT\n2 DATE ABT 1924\n");
+        QTest::newRow("with its surname") << file551(john + QStringLiteral("1 NAME Jack  /Carter/")) << QStringLiteral("Also known as: Jack /Carter/")
+                                          << QStringList{QStringLiteral("1 NAME Jack /Carter/")} << QStringList{QStringLiteral("1 NAME Jack /Carter/")};
+        QTest::newRow("a surname of two words and a type")
+            << file551(john + QStringLiteral("1 NAME Jimmy /Earl Carter/ Sr.\n2 TYPE AKA")) << QStringLiteral("Also known as (aka): Jimmy /Earl Carter/ Sr.")
+            << QStringList{QStringLiteral("1 NAME Jimmy /Earl Carter/ Sr."), QStringLiteral("2 TYPE aka")}
+            << QStringList{QStringLiteral("1 NAME Jimmy /Earl Carter/ Sr."), QStringLiteral("2 TYPE AKA")};
+        QTest::newRow("no surname") << file551(john + QStringLiteral("1 NAME Jimmy//\n2 TYPE married")) << QStringLiteral("Also known as (married): Jimmy//")
+                                    << QStringList{QStringLiteral("1 NAME Jimmy//"), QStringLiteral("2 TYPE married")}
+                                    << QStringList{QStringLiteral("1 NAME Jimmy//"), QStringLiteral("2 TYPE MARRIED")};
+        QTest::newRow("a type of the file's own") << file551(john + QStringLiteral("1 NAME Mister /Peanut/\n2 TYPE Stage name"))
+                                                  << QStringLiteral("Also known as (stage name): Mister /Peanut/")
+                                                  << QStringList{QStringLiteral("1 NAME Mister /Peanut/"), QStringLiteral("2 TYPE stage name")}
+                                                  << QStringList{QStringLiteral("1 NAME Mister /Peanut/"), QStringLiteral("2 TYPE OTHER"), QStringLiteral("3 PHRASE stage name")};
+        QTest::newRow("7.0's other kind, told by a phrase")
+            << file70(john + QStringLiteral("1 NAME Mister /Peanut/\n2 TYPE OTHER\n3 PHRASE Stage name")) << QStringLiteral("Also known as (stage name): Mister /Peanut/")
+            << QStringList{QStringLiteral("1 NAME Mister /Peanut/"), QStringLiteral("2 TYPE stage name")}
+            << QStringList{QStringLiteral("1 NAME Mister /Peanut/"), QStringLiteral("2 TYPE OTHER"), QStringLiteral("3 PHRASE stage name")};
+        // No slashes: nothing tells a name the file wrote so from one an earlier import wrote.
+        QTest::newRow("without slashes") << file551(john + QStringLiteral("1 NAME Hotspur\n2 TYPE aka")) << QStringLiteral("Also known as (aka): Hotspur")
+                                         << QStringList() << QStringList();
+    }
+
+    // A further NAME keeps its surname between slashes in the remarks, goes back out as a NAME
+    // after the person's own, and the next import gives the same family file.
+    void furtherNames()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, line);
+        QFETCH(QStringList, exported551);
+        QFETCH(QStringList, exported70);
+        const QString ged = file(QStringLiteral("further.ged")), first = file(QStringLiteral("further.mdb"));
+        writeAll(ged, source);
+        QFile::remove(first);
+        gedcom::importGedcomFile(ged, first);
+        QVERIFY2(ReadRecord(first, QStringLiteral("John Carter")).value(schema::Remark).toString().split(QLatin1Char('\n')).contains(line),
+                 qPrintable(ReadRecord(first, QStringLiteral("John Carter")).value(schema::Remark).toString()));
+        for (GedcomVersion v : {GedcomVersion::V551, GedcomVersion::V70}) {
+            const QByteArray out = exportFile(first, file(QStringLiteral("further-out.ged")), v);
+            const QStringList lines = QString::fromUtf8(out).split(QStringLiteral("\r\n"));
+            const qsizetype own = lines.indexOf(QStringLiteral("1 NAME John /Carter/"));
+            QVERIFY(own > 0);
+            // What follows the person's own NAME up to the next line of level 1 that is no NAME.
+            QStringList further;
+            for (qsizetype i = own + 1; i < lines.size() && (!lines[i].startsWith(QLatin1String("1 ")) || lines[i].startsWith(QLatin1String("1 NAME"))); ++i)
+                further << lines[i];
+            QCOMPARE(further, v == GedcomVersion::V551 ? exported551 : exported70);
+            const QStringList problems = checker::checkGedcom(out, v == GedcomVersion::V70);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+            const QString second = file(QStringLiteral("further-back.mdb"));
+            QFile::remove(second);
+            gedcom::importGedcomFile(file(QStringLiteral("further-out.ged")), second);
+            QCOMPARE(allCells(second), allCells(first));
+        }
+    }
+
+    void nameParts_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QStringList>("lines"); // the remark lines that keep parts, in order
+        QTest::newRow("given names separated by commas, a surname in capitals")
+            << QStringLiteral("0 @I1@ INDI\n1 NAME Joseph Patrick /Kennedy/ Jr.\n2 GIVN Joseph, Patrick\n2 SURN KENNEDY\n2 NSFX Jr.") << QStringList();
+        QTest::newRow("every part in its place")
+            << QStringLiteral("0 @I1@ INDI\n1 NAME Lt. Cmndr. Joseph \"John\" /de Allen/ jr.\n2 NPFX Lt. Cmndr.\n2 GIVN Joseph\n2 NICK John\n2 SPFX de\n"
+                              "2 SURN Allen\n2 NSFX jr.")
+            << QStringList();
+        QTest::newRow("a given name the NAME does not say") << QStringLiteral("0 @I1@ INDI\n1 NAME John /Smith/\n2 GIVN Jonathan\n2 SURN Smith")
+                                                            << QStringList{QStringLiteral("GEDCOM name parts of John /Smith/: GIVN Jonathan")};
+        QTest::newRow("a surname the NAME has no slashes for") << QStringLiteral("0 @I1@ INDI\n1 NAME John Smith\n2 GIVN John\n2 SURN Smith")
+                                                               << QStringList{QStringLiteral("GEDCOM name parts of John Smith: SURN Smith")};
+        QTest::newRow("a given name among the surnames") << QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Lee/\n2 GIVN Lee")
+                                                         << QStringList{QStringLiteral("GEDCOM name parts of Ann /Lee/: GIVN Lee")};
+        QTest::newRow("several parts, in their order")
+            << QStringLiteral("0 @I1@ INDI\n1 NAME Bill /Smyth/\n2 NPFX Dr.\n2 GIVN William\n2 SURN Smith\n2 NSFX  Jr. ")
+            << QStringList{QStringLiteral("GEDCOM name parts of Bill /Smyth/: NPFX Dr.; GIVN William; SURN Smith; NSFX Jr.")};
+        QTest::newRow("the parts of a further name")
+            << QStringLiteral("0 @I1@ INDI\n1 NAME John /Smith/\n2 GIVN John\n1 NAME Jack /Smith/\n2 GIVN Jackie")
+            << QStringList{QStringLiteral("GEDCOM name parts of Jack /Smith/: GIVN Jackie")};
+        QTest::newRow("parts without a value") << QStringLiteral("0 @I1@ INDI\n1 NAME\n2 GIVN Anna Maria\n2 SURN Berg") << QStringList();
+    }
+
+    // A part that says what the NAME value does not is kept in the remarks and counted in
+    // the report; parts that agree add nothing. The line stays through a cycle.
+    void nameParts()
+    {
+        QFETCH(QString, records);
+        QFETCH(QStringList, lines);
+        const QString ged = file(QStringLiteral("parts.ged")), mdb = file(QStringLiteral("parts.mdb"));
+        writeAll(ged, file551(records));
+        QFile::remove(mdb);
+        const gedcom::ImportReport report = gedcom::importGedcomFile(ged, mdb);
+        const QString remark = ReadRecord(mdb, ReadNames(mdb).value(0)).value(schema::Remark).toString();
+        QCOMPARE(remark.split(QLatin1Char('\n')).filter(QStringLiteral("GEDCOM name parts")), lines);
+        int counted = 0;
+        for (auto it = report.keptInRemarks.cbegin(); it != report.keptInRemarks.cend(); ++it)
+            if (it.key().contains(QLatin1String("name parts")))
+                counted += it.value();
+        QCOMPARE(counted, lines.size());
+        exportFile(mdb, file(QStringLiteral("parts-out.ged")), GedcomVersion::V551);
+        const QString second = file(QStringLiteral("parts-back.mdb"));
+        QFile::remove(second);
+        gedcom::importGedcomFile(file(QStringLiteral("parts-out.ged")), second);
+        QCOMPARE(allCells(second), allCells(mdb));
     }
 };
 
