@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace gedcom {
@@ -342,6 +343,46 @@ ExportPlan Planner::run()
         for (int k = rec(p).loneFamilies; k > 0; --k)
             isFemale(p) ? newFamily(-1, p) : newFamily(p, -1);
 
+    // Further marriages of a couple, each a family of the two: a line on either side tells
+    // it, and the same marriage told on both sides is one family.
+    std::vector<int> marriedAgainIn; // per family from `againFrom` on: the couple's family
+    const size_t againFrom = plan_.families.size();
+    if (!t_.furtherMarriages.empty()) {
+        struct Told {
+            int mine = 0, theirs = 0, made = 0;
+        };
+        QHash<QString, Told> told; // by couple and dates; the lower person's lines are "mine"
+        auto keyOf = [&](const RelationTable::FurtherMarriage& m, int spouse) {
+            const DateCell& a = m.start;
+            const DateCell& b = m.end;
+            return QStringLiteral("%1 %2 %3").arg(pairKey(m.person, spouse)).arg(a.date.toJulianDay()).arg(b.date.toJulianDay());
+        };
+        auto spouseOf = [&](const RelationTable::FurtherMarriage& m) {
+            const Range mine = spousesOf(m.person);
+            const int s = m.slot < mine.size() ? mine[m.slot] : -1;
+            return s == m.person ? -1 : s;
+        };
+        for (const auto& m : t_.furtherMarriages)
+            if (const int s = spouseOf(m); s >= 0)
+                ++(m.person < s ? told[keyOf(m, s)].mine : told[keyOf(m, s)].theirs);
+        for (const auto& m : t_.furtherMarriages) {
+            const int s = spouseOf(m);
+            if (s < 0)
+                continue;
+            Told& t = told[keyOf(m, s)];
+            if (t.made >= std::max(t.mine, t.theirs))
+                continue;
+            ++t.made;
+            const int couple = coupleFamily(m.person, s);
+            const int f = newFamily(plan_.families[static_cast<size_t>(couple)].husband, plan_.families[static_cast<size_t>(couple)].wife);
+            PlannedFamily& fam = plan_.families[static_cast<size_t>(f)];
+            fam.couple = true;
+            fam.start = m.start;
+            fam.end = m.end;
+            marriedAgainIn.push_back(couple);
+        }
+    }
+
     // Pointers back: the birth family first; every partner of a family points to it.
     for (size_t c = 0; c < people; ++c)
         if (birthFamily_[c] >= 0)
@@ -396,6 +437,23 @@ ExportPlan Planner::run()
         for (int f : mine)
             if (!emitted(f))
                 order.push_back(f);
+        // A further marriage right after the couple's family, so that the spouses come back
+        // in their order and the family holding their dates is the first of the two.
+        const auto isAgain = [&](int f) { return f >= static_cast<int>(againFrom); };
+        if (std::any_of(order.begin(), order.end(), isAgain)) {
+            std::vector<int> again;
+            std::copy_if(order.begin(), order.end(), std::back_inserter(again), isAgain);
+            order.erase(std::remove_if(order.begin(), order.end(), isAgain), order.end());
+            std::sort(again.begin(), again.end());
+            for (int f : again) {
+                auto at = std::find(order.begin(), order.end(), marriedAgainIn[static_cast<size_t>(f) - againFrom]);
+                if (at != order.end())
+                    ++at;
+                while (at != order.end() && isAgain(*at))
+                    ++at; // after the couple's further marriages placed before
+                order.insert(at, f);
+            }
+        }
         mine.assign(order.begin(), order.end());
     }
     plan_.bareNames = std::move(t_.bareNames);

@@ -31,6 +31,14 @@ struct RelationTable {
         quint8 loneFamilies = 0; // families of this partner alone the remarks keep (LoneFamily.h)
     };
     std::vector<Person> records;
+    // A further marriage of a record with the spouse in one of its slots, as its remarks
+    // tell it (Remarriage.h); few families have one.
+    struct FurtherMarriage {
+        int person = -1;
+        quint32 slot = 0; // among the person's spouses
+        DateCell start, end;
+    };
+    std::vector<FurtherMarriage> furtherMarriages;
     // The spouse, child and sibling slots up to each group's first Null; -1 for an empty name.
     std::vector<int> ids;
     std::vector<QString> bareNames;

@@ -4,6 +4,7 @@
 #include "db/RecordStore.h"
 #include "db/Schema.h"
 #include "gedcom/LoneFamily.h"
+#include "gedcom/Remarriage.h"
 
 #include <QHashFunctions>
 #include <array>
@@ -234,8 +235,30 @@ RelationTable::Sex sexOf(QByteArrayView v)
 }
 
 // One record's relations as the plan reads them, from a source of its cells (null for Null).
+// The further marriages a remark tells with a spouse in the record's slots.
 template <typename Cell>
-void addRelations(RelationTable& t, NameResolver& names, QByteArrayView sex, int loneFamilies, const Cell& cell)
+void addFurtherMarriages(RelationTable& t, QByteArrayView remark, quint32 spouses, const Cell& cell)
+{
+    static const QByteArray label = QByteArrayLiteral("Married again with ");
+    if (spouses == 0 || remark.size() < label.size() || remark.indexOf(label) < 0)
+        return;
+    for (const Remarriage& r : remarriagesIn(QString::fromUtf8(remark))) {
+        const QByteArray spouse = r.spouse.toUtf8();
+        for (quint32 k = 0; k < spouses; ++k)
+            if (cell(schema::spouseColumn(static_cast<int>(k) + 1)) == QByteArrayView(spouse)) {
+                RelationTable::FurtherMarriage m;
+                m.person = static_cast<int>(t.records.size());
+                m.slot = k;
+                m.start.date = r.start;
+                m.end.date = r.end;
+                t.furtherMarriages.push_back(std::move(m));
+                break;
+            }
+    }
+}
+
+template <typename Cell>
+void addRelations(RelationTable& t, NameResolver& names, QByteArrayView sex, QByteArrayView remark, int loneFamilies, const Cell& cell)
 {
     // The names in the order the plan has always resolved them: father, mother, then the
     // spouses, children and siblings, each group up to its first Null slot.
@@ -274,6 +297,7 @@ void addRelations(RelationTable& t, NameResolver& names, QByteArrayView sex, int
         const DateCell start = dateCellOf(cell(schema::marriageStartColumn(k)));
         t.addMarriage(start, dateCellOf(cell(schema::marriageEndColumn(k))));
     }
+    addFurtherMarriages(t, remark, spouses, cell);
     t.records.push_back(p);
 }
 
@@ -331,7 +355,7 @@ RelationTable readRelations(RecordStore& store, const std::function<void()>& tic
     store.scan(cols, [&](const StoredRow& row) {
         if (static_cast<qsizetype>(t.records.size()) >= id)
             return; // a record added since the names were read has no number
-        addRelations(t, names, row.cell(0), loneFamiliesOf(row.cell(1)), [&](int column) { return row.cell(at[static_cast<size_t>(column)]); });
+        addRelations(t, names, row.cell(0), row.cell(1), loneFamiliesOf(row.cell(1)), [&](int column) { return row.cell(at[static_cast<size_t>(column)]); });
         tick();
     });
     t.bareNames = names.takeBareNames();
@@ -374,7 +398,8 @@ RelationTable relationsOf(const std::vector<PersonRow>& rows)
                     return static_cast<size_t>(k) <= r.siblings.size() ? viewOf(r.siblings[static_cast<size_t>(k - 1)], b) : QByteArrayView();
             return {};
         };
-        addRelations(t, names, sexView, loneFamiliesIn(r.remark), cell);
+        QByteArray remark;
+        addRelations(t, names, sexView, viewOf(r.remark, remark), loneFamiliesIn(r.remark), cell);
     }
     t.bareNames = names.takeBareNames();
     return t;

@@ -11,6 +11,7 @@
 #include "gedcom/LinkSlots.h"
 #include "gedcom/LoneFamily.h"
 #include "gedcom/PlaceholderName.h"
+#include "gedcom/Remarriage.h"
 #include "gedcom/XrefTable.h"
 #include "platform/core/SameFile.h"
 
@@ -1164,16 +1165,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
                 auto marriedAgain = [&](const Fam& m) {
                     // A further family of the two that records no marriage (a family of more
                     // of their children) says nothing the first one does not.
-                    if (!m.married)
-                        return;
-                    QStringList when;
-                    if (m.start.isValid())
-                        when << formatDate(m.start);
-                    if (m.end.isValid())
-                        when << QStringLiteral("ended ") + formatDate(m.end);
-                    add(row, d, kept::Remarriage,
-                        QStringLiteral("Married again") + with() + QStringLiteral(": ")
-                            + (when.isEmpty() ? QStringLiteral("yes") : when.join(QStringLiteral(", "))));
+                    if (m.married)
+                        add(row, d, kept::Remarriage, remarriageLine(nameOf(other), m.start, m.end));
                 };
                 if (again) {
                     if (fid != first)

@@ -7,6 +7,7 @@
 #include "db/Schema.h"
 #include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomImport.h"
+#include "tests/gedcom/GedcomChecker.h"
 #include "tests/gedcom/GedcomTestFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -103,6 +104,27 @@ QHash<QString, int> famcPerName(const QByteArray& ged)
     return out;
 }
 
+// Each FAM of an export as its events read: "MARR 1 JAN 1900, EVEN End of marriage 2 FEB 1930".
+QStringList familyEvents(const QByteArray& ged)
+{
+    QStringList out;
+    QString current;
+    bool inFamily = false;
+    for (const QString& line : QString::fromUtf8(ged).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1String("0 "))) {
+            if (inFamily)
+                out << current;
+            inFamily = line.endsWith(QLatin1String(" FAM"));
+            current.clear();
+        } else if (inFamily && (line.startsWith(QLatin1String("1 MARR")) || line.startsWith(QLatin1String("1 EVEN")))) {
+            current += (current.isEmpty() ? QString() : QStringLiteral(", ")) + line.mid(2);
+        } else if (inFamily && (line.startsWith(QLatin1String("2 DATE ")) || line.startsWith(QLatin1String("2 TYPE ")))) {
+            current += QLatin1Char(' ') + line.mid(7);
+        }
+    }
+    return out;
+}
+
 const char* const overflowFile = "v5/overflow.ged";
 
 } // namespace
@@ -148,7 +170,7 @@ private slots:
                                       "1 FAMS @F1@\n1 FAMS @F2@\n0 @C@ INDI\n1 NAME Cy /Roe/\n1 FAMC @F2@\n"
                                       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 DATE 1 JAN 1900\n1 DIV\n2 DATE 2 FEB 1905\n"
                                       "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @C@\n1 MARR\n2 DATE 3 MAR 1910"))
-            << 1; // one couple: the second marriage is told in the remarks
+            << 2; // one couple, and its second marriage told in the remarks
         QTest::newRow("a family of one partner without children")
             << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Al /Roe/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 MARR")) << 1;
     }
@@ -168,6 +190,87 @@ private slots:
         importTo(file(QStringLiteral("small-out.ged")), second);
         const QString diff = firstDifference(first, second);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    void furtherMarriagesComeBack_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QStringList>("families"); // of Al and Eve as the 5.5.1 export writes them, in order
+        const QString couple = QStringLiteral("0 @I1@ INDI\n1 NAME Al /Roe/\n1 SEX M\n0 @I2@ INDI\n1 NAME Eve /Lee/\n1 SEX F\n");
+        auto fam = [](const char* id, const char* events) {
+            return QStringLiteral("0 @%1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n%2").arg(QLatin1String(id), QLatin1String(events));
+        };
+        QTest::newRow("married twice") << couple + fam("F1", "1 MARR\n2 DATE 1 APR 1911\n1 DIV\n2 DATE 2 MAY 1912\n") + fam("F2", "1 MARR\n2 DATE 4 JUL 1914")
+                                       << QStringList{QStringLiteral("MARR 1 APR 1911, EVEN End of marriage 2 MAY 1912"), QStringLiteral("MARR 4 JUL 1914")};
+        QTest::newRow("married three times")
+            << couple + fam("F1", "1 MARR\n2 DATE 1 JAN 1900\n") + fam("F2", "1 MARR\n2 DATE 1 JAN 1910\n1 DIV\n2 DATE 1 JAN 1915\n") + fam("F3", "1 MARR\n2 DATE 1 JAN 1920")
+            << QStringList{QStringLiteral("MARR 1 JAN 1900"), QStringLiteral("MARR 1 JAN 1910, EVEN End of marriage 1 JAN 1915"), QStringLiteral("MARR 1 JAN 1920")};
+        QTest::newRow("again without a date, then divorced")
+            << couple + fam("F1", "1 MARR\n2 DATE 1 JAN 1900\n") + fam("F2", "1 MARR Y\n1 DIV\n2 DATE 2 FEB 1930")
+            << QStringList{QStringLiteral("MARR 1 JAN 1900"), QStringLiteral("MARR Y, EVEN End of marriage 2 FEB 1930")};
+        QTest::newRow("the same day twice") << couple + fam("F1", "1 MARR\n2 DATE 1 JAN 1900\n") + fam("F2", "1 MARR Y\n") + fam("F3", "1 MARR Y")
+                                            << QStringList{QStringLiteral("MARR 1 JAN 1900"), QStringLiteral("MARR Y"), QStringLiteral("MARR Y")};
+        QTest::newRow("a further family without a marriage") << couple + fam("F1", "1 MARR\n2 DATE 1 JAN 1900\n") + fam("F2", "")
+                                                             << QStringList{QStringLiteral("MARR 1 JAN 1900")};
+    }
+
+    // A couple married more than once has one slot on each side; each further marriage, told
+    // in the remarks of both, comes back as a family of its own, once, in every cycle.
+    void furtherMarriagesComeBack()
+    {
+        QFETCH(QString, records);
+        QFETCH(QStringList, families);
+        const QString ged = file(QStringLiteral("again.ged")), first = file(QStringLiteral("again1.mdb")), second = file(QStringLiteral("again2.mdb"));
+        writeAll(ged, file551(records));
+        importTo(ged, first);
+        for (GedcomVersion v : {GedcomVersion::V551, GedcomVersion::V70}) {
+            const QByteArray out = exportFile(first, file(QStringLiteral("again-out.ged")), v);
+            const QStringList problems = checker::checkGedcom(out, v == GedcomVersion::V70);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+            if (v == GedcomVersion::V551)
+                QCOMPARE(familyEvents(out), families);
+            importTo(file(QStringLiteral("again-out.ged")), second);
+            const QString diff = firstDifference(first, second);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        }
+    }
+
+    void furtherMarriageLines_data()
+    {
+        QTest::addColumn<QString>("alsRemark");
+        QTest::addColumn<QString>("evesRemark");
+        QTest::addColumn<int>("families");
+        const QString line = QStringLiteral("Married again with Eve Lee: 4 JUL 1914");
+        QTest::newRow("told on both sides") << line << QStringLiteral("Married again with Al Roe: 4 JUL 1914") << 2;
+        QTest::newRow("told on one side") << QStringLiteral("Born in Leeds\n") + line << QString() << 2;
+        QTest::newRow("told twice on one side, once on the other")
+            << line + QStringLiteral("\n") + line << QStringLiteral("Married again with Al Roe: 4 JUL 1914") << 3;
+        QTest::newRow("ended, without a start") << QStringLiteral("Married again with Eve Lee: ended 1 JAN 1920") << QString() << 2;
+        QTest::newRow("with someone not a spouse") << QStringLiteral("Married again with Bo Ray: 4 JUL 1914") << QString() << 1;
+        QTest::newRow("in another form") << QStringLiteral("Married again with Eve Lee: 07/04/1914") << QString() << 1;
+        QTest::newRow("inside a line") << QStringLiteral("Note: Married again with Eve Lee: 4 JUL 1914") << QString() << 1;
+    }
+
+    // The line the import writes is what the export reads; a line edited into another form,
+    // or naming someone who is no spouse any more, is remark text and makes no family.
+    void furtherMarriageLines()
+    {
+        QFETCH(QString, alsRemark);
+        QFETCH(QString, evesRemark);
+        QFETCH(int, families);
+        const QString mdb = file(QStringLiteral("lines.mdb"));
+        auto person = [](const QString& name, const QString& sex, const QString& spouse, const QString& remark) {
+            FixtureRecord r{{QStringLiteral("Name"), name}, {QStringLiteral("Sex"), sex}, {QStringLiteral("Spouse1"), spouse}, {QStringLiteral("MarriageStart1"), QStringLiteral("1911-04-01")}};
+            if (!remark.isEmpty())
+                r.insert(QStringLiteral("Remark"), remark);
+            return r;
+        };
+        WriteFamilyFile(mdb, {person(QStringLiteral("Al Roe"), QStringLiteral("Male"), QStringLiteral("Eve Lee"), alsRemark),
+                              person(QStringLiteral("Eve Lee"), QStringLiteral("Female"), QStringLiteral("Al Roe"), evesRemark),
+                              {{QStringLiteral("Name"), QStringLiteral("Bo Ray")}}});
+        const QByteArray out = exportFile(mdb, file(QStringLiteral("lines.ged")), GedcomVersion::V551);
+        QCOMPARE(countRecords(out, "FAM"), families);
+        QVERIFY(checker::checkGedcom(out, false).isEmpty());
     }
 
     void overflowAndOtherFamilies_data()
