@@ -50,6 +50,8 @@ bool askForSharedFamily(QWidget* parent, QString& uri)
                                               "postgresql://host/database."));
         else if (!pguri::split(c).family.isEmpty())
             refuse(connection, QStringLiteral("Type the family's name in the Family box, not in the connection."));
+        else if (const QString why = pguri::unreadable(c); !why.isEmpty())
+            refuse(connection, QStringLiteral("The connection is not a valid address: %1. Mend it, such as postgresql://host/database.").arg(why));
         else if (family->text().trimmed().isEmpty())
             refuse(family, QStringLiteral("Type the name of the family on the server."));
         else

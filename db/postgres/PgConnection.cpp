@@ -1,6 +1,7 @@
 #include "db/postgres/PgConnection.h"
 
 #include "db/DbError.h"
+#include "db/postgres/PgConnectFailure.h"
 
 #include <vector>
 
@@ -15,6 +16,9 @@ qint64 PgResult::integer(int row, int col) const { return QByteArray(value(row, 
 
 namespace {
 
+// Seconds a connection may take to be made, when neither the address nor the environment says.
+const char* const kConnectTimeoutSeconds = "10";
+
 QString libpqText(PGconn* c)
 {
     return QString::fromUtf8(PQerrorMessage(c)).trimmed();
@@ -26,11 +30,16 @@ PgConnection::PgConnection(const QString& conninfo, const QString& shown) : show
 {
     const QByteArray info = conninfo.toUtf8();
     // client_encoding goes with the connection itself, so no text is ever read in another.
-    const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
-    const char* values[] = {info.constData(), "UTF8", "lineary", nullptr};
-    conn_ = PQconnectdbParams(keys, values, 1);
+    // Something at the address that takes the connection and never answers would hold the
+    // program for good, as libpq waits without end unless given a timeout: ours comes before
+    // the address, so that one written there wins, and is left out when PGCONNECT_TIMEOUT
+    // gives one (libpq reads that only for what the parameters leave unsaid).
+    const bool ownTimeout = !qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT");
+    const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "application_name", nullptr};
+    const char* values[] = {kConnectTimeoutSeconds, info.constData(), "UTF8", "lineary", nullptr};
+    conn_ = PQconnectdbParams(ownTimeout ? keys : keys + 1, ownTimeout ? values : values + 1, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const QString why = conn_ ? libpqText(conn_) : QStringLiteral("out of memory");
+        const QString why = conn_ ? pgconnect::told(libpqText(conn_)) : QStringLiteral("out of memory");
         PQfinish(conn_);
         conn_ = nullptr;
         throw DbError(DbError::CannotOpen, why);
@@ -83,10 +92,7 @@ void PgConnection::fail(PGresult* r)
     if (!alive()) {
         // libpq tells a dropped connection in several lines (the server's FATAL, its context,
         // a guess that the server crashed); the first says why, and is what the user reads.
-        QString first = why.section(QLatin1Char('\n'), 0, 0).trimmed();
-        for (QLatin1StringView level : {QLatin1StringView("FATAL:"), QLatin1StringView("ERROR:")})
-            if (first.startsWith(level))
-                first = first.mid(level.size()).trimmed();
+        const QString first = pgconnect::withoutLevel(why.section(QLatin1Char('\n'), 0, 0).trimmed());
         why = QStringLiteral("The connection to the server was lost: %1").arg(first);
     }
     PQclear(r);

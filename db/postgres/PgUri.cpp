@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <libpq-fe.h>
 
 namespace pguri {
 namespace {
@@ -46,6 +47,20 @@ Parts split(const QString& uri)
     p.connection = withoutParameters(
         uri, [](const QString&) { return false; }, &p.family);
     return p;
+}
+
+QString unreadable(const QString& connection)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    PQconninfoFree(options);
+    if (!options && !error)
+        return QStringLiteral("out of memory");
+    QString why = QString::fromUtf8(error).trimmed();
+    PQfreemem(error);
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1); // it goes into a sentence of ours
+    return why;
 }
 
 QString shown(const QString& uri)

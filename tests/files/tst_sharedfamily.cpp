@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +41,31 @@ QList<FixtureRecord> sharedLees()
     };
 }
 
+// A TCP port of 127.0.0.1 held for the test. Listening, it takes connections and never
+// answers them (no one accepts); not listening, it refuses them.
+class HeldPort {
+public:
+    explicit HeldPort(bool listening) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), size) != 0 || (listening && ::listen(fd_, 8) != 0)
+            || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            qFatal("no port of 127.0.0.1 could be held for the test");
+        port_ = ntohs(a.sin_port);
+    }
+    ~HeldPort() { ::close(fd_); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
 // The typed text of the dialog's two boxes and what became of it.
 struct DialogSeen {
     bool stillOpen = false;
@@ -52,6 +81,8 @@ class TestSharedFamily : public QObject {
     QTemporaryDir dir_;
     QuietDialogs quiet_;
     TestProgramDir program_;
+    HeldPort silent_{true};
+    HeldPort refusing_{false};
     int files_ = 0;
 
     QString freshName() { return dir_.filePath(n("family%1.mdb").arg(++files_)); }
@@ -170,23 +201,37 @@ private slots:
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("secret"); // what the message must never show
+        QTest::addColumn<QString>("told");   // the reason after the server's name; empty: not compared
 
+        const QString noServer = n(" Check that the server is running and that the connection names the right host and port.");
         QTest::newRow("no server there") << n("postgresql:///postgres?host=%1&user=lineary").arg(percent(dir_.filePath(n("no-server"))))
-                                         << n("lees") << QString();
-        QTest::newRow("wrong password") << guardedConnection(n("wrong-secret")) << n("lees") << n("wrong-secret");
+                                         << n("lees") << QString()
+                                         << n("no server answers on the socket \"%1/.s.PGSQL.5432\".").arg(dir_.filePath(n("no-server"))) + noServer;
+        QTest::newRow("nothing at the port") << n("postgresql://127.0.0.1:%1/postgres").arg(refusing_.port()) << n("lees") << QString()
+                                             << n("no server answers at 127.0.0.1, port %1.").arg(refusing_.port()) + noServer;
+        QTest::newRow("something at the port that never answers")
+            << n("postgresql://127.0.0.1:%1/postgres").arg(silent_.port()) << n("lees") << QString()
+            << n("no server answers at 127.0.0.1, port %1.").arg(silent_.port()) + noServer;
+        QTest::newRow("an unknown host") << n("postgresql://no-such-host.invalid/postgres") << n("lees") << QString()
+                                         << n("the host name \"no-such-host.invalid\" is not known. Check the host name in the connection.");
+        QTest::newRow("a port that is no number") << n("postgresql://127.0.0.1:notaport/postgres") << n("lees") << QString()
+                                                  << n("invalid integer value \"notaport\" for connection option \"port\". Check the connection.");
+        QTest::newRow("wrong password") << guardedConnection(n("wrong-secret")) << n("lees") << n("wrong-secret") << QString();
         QTest::newRow("wrong password in password=")
             << QString(connection() + n("&password=wrong-secret")).replace(n("user=lineary"), n("user=guarded")) << n("lees")
-            << n("wrong-secret");
-        QTest::newRow("no such family") << connection() << n("nobody_kept_here") << QString();
+            << n("wrong-secret") << QString();
+        QTest::newRow("no such family") << connection() << n("nobody_kept_here") << QString() << QString();
     }
 
-    // "Can't open database." with the server and its reason; the family open before stays
+    // "Can't open database." and one line more, naming the server and its reason, without
+    // libpq's layout (its level words, its tabbed second line); the family open before stays
     // open, shown and usable.
     void openFailures()
     {
         QFETCH(QString, connection);
         QFETCH(QString, family);
         QFETCH(QString, secret);
+        QFETCH(QString, told);
         MainWindow m;
         const QString file = openFileFamily(m);
         openShared(m, connection, family);
@@ -194,8 +239,13 @@ private slots:
         QCOMPARE(msgbox_test::shown().size(), 1);
         const auto shown = msgbox_test::shown().first();
         QVERIFY2(shown.prompt.startsWith(n("Can't open database.\n")), qPrintable(shown.prompt));
-        const QString server = recordstore::shown(connection + n("&family=") + family);
+        const QString server = recordstore::shown(connection + n(connection.contains(QLatin1Char('?')) ? "&family=" : "?family=") + family);
         QVERIFY2(shown.prompt.contains(server), qPrintable(shown.prompt));
+        if (!told.isEmpty())
+            QCOMPARE(shown.prompt, n("Can't open database.\nCannot open the shared family '%1': %2").arg(server, told));
+        QVERIFY2(shown.prompt.count(QLatin1Char('\n')) == 1 && !shown.prompt.contains(QLatin1Char('\t'))
+                     && !shown.prompt.contains(n("FATAL")),
+                 qPrintable(shown.prompt));
         if (!secret.isEmpty())
             QVERIFY2(!shown.prompt.contains(secret), qPrintable(shown.prompt));
         QCOMPARE(shown.title, n("Lineary"));
@@ -220,6 +270,15 @@ private slots:
                                                   << n("Type the family's name in the Family box, not in the connection.")
                                                   << n("connection");
         QTest::newRow("no family") << connection() << n("   ") << n("Type the name of the family on the server.") << n("family");
+        const QString notValid = n("The connection is not a valid address: %1. Mend it, such as postgresql://host/database.");
+        QTest::newRow("a parameter libpq does not know")
+            << connection() + n("&colour=blue") << n("lees") << notValid.arg(n("invalid URI query parameter: \"colour\"")) << n("connection");
+        QTest::newRow("a broken percent escape") << n("postgresql://ho%zzst/postgres") << n("lees")
+                                                 << notValid.arg(n("invalid percent-encoded token: \"ho%zzst\"")) << n("connection");
+        QTest::newRow("an unclosed IPv6 host")
+            << n("postgresql://[::1/postgres") << n("lees")
+            << notValid.arg(n("end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://[::1/postgres\""))
+            << n("connection");
     }
 
     // The slip is told, the dialog stays with what was typed and the box to mend has the
