@@ -1293,7 +1293,7 @@ namespace {
 ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgress& progress, size_t detailBudget)
 {
     ImportReport report;
-    GedcomReader reader([&input](QString& piece) { return input.next(piece); });
+    GedcomReader reader([&input](QByteArray& piece) { return input.next(piece); });
     GedcomNode record;
     Mapper mapper(report, detailBudget);
     if (!reader.readRecord(record) || record.tag != QLatin1String("HEAD"))
@@ -1312,7 +1312,7 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
             throw GedcomError::cancel();
     }
     // What the bytes are is known only at their end, behind the trailer too.
-    for (QString rest; input.next(rest);) {
+    for (QByteArray rest; input.next(rest);) {
     }
     report.encoding = input.encoding();
     report.warnings = input.warnings() + report.warnings;
@@ -1333,7 +1333,7 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
     const bool again = held < mapper.people();
     if (again)
         input.rewind();
-    GedcomReader secondReading([&input](QString& piece) { return input.next(piece); });
+    GedcomReader secondReading([&input](QByteArray& piece) { return input.next(piece); });
     ImportReport counted; // the first reading counted everything already
     Mapper details(counted, 0);
     size_t records = 0;
@@ -1348,7 +1348,7 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
     });
     // The bytes read again must have been the same.
     if (again)
-        for (QString rest; input.next(rest);) {
+        for (QByteArray rest; input.next(rest);) {
         }
     return report;
 }

@@ -4,6 +4,7 @@
 #include "gedcom/GedcomImport.h"
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
+#include "gedcom/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,8 +86,8 @@ GedcomInput::GedcomInput(const QString& path) : shown_(QDir::toNativeSeparators(
 
 GedcomInput::GedcomInput(const QByteArray& bytes)
 {
-    DecodedText d = decodeGedcomBytes(bytes);
-    whole_ = std::move(d.text);
+    const DecodedText d = decodeGedcomBytes(bytes);
+    keepWhole(d.text);
     encoding_ = d.encoding;
     warnings_ = d.warnings;
 }
@@ -138,11 +139,20 @@ void GedcomInput::readWhole()
     }
     DecodedText d = decodeGedcomBytes(bytes);
     bytes = QByteArray();
-    whole_ = std::move(d.text);
+    keepWhole(d.text);
+    d.text = QString();
     encoding_ = d.encoding;
     warnings_ = d.warnings;
     streaming_ = false;
     atStart_ = true;
+}
+
+void GedcomInput::keepWhole(const QString& text)
+{
+    whole_.clear();
+    whole_.reserve(text.size() + text.size() / 4);
+    appendUtf8Lossless(whole_, text);
+    whole_.squeeze();
 }
 
 void GedcomInput::rewind()
@@ -161,7 +171,7 @@ void GedcomInput::rewind()
     decoder_.emplace(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
 }
 
-bool GedcomInput::nextWhole(QString& piece)
+bool GedcomInput::nextWhole(QByteArray& piece)
 {
     if (!atStart_)
         return false;
@@ -170,7 +180,30 @@ bool GedcomInput::nextWhole(QString& piece)
     return true;
 }
 
-bool GedcomInput::next(QString& piece)
+namespace {
+
+bool startsWithBom(const QByteArray& b, qsizetype at)
+{
+    return b.size() - at >= 3 && b[at] == '\xEF' && b[at + 1] == '\xBB' && b[at + 2] == '\xBF';
+}
+
+// The bytes of a character that the end of the file cuts short: the decoder waits for the
+// rest, which never comes, so they are no text.
+qsizetype cutShortAtEnd(const char* p, qsizetype n)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, n); ++back) {
+        const auto b = static_cast<unsigned char>(p[n - back]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype len = b >= 0xF0 ? 4 : (b >= 0xE0 ? 3 : (b >= 0xC0 ? 2 : 1));
+        return len > back ? back : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool GedcomInput::next(QByteArray& piece)
 {
     if (!streaming_)
         return nextWhole(piece);
@@ -188,12 +221,16 @@ bool GedcomInput::next(QString& piece)
                 while (end < pending_.size() && (static_cast<unsigned char>(pending_[end]) & 0xC0) == 0x80)
                     ++end;
                 head_ = pending_.left(end);
-                if (pending_.startsWith("\xEF\xBB\xBF"))
-                    skip = 3;
+                // A byte order mark, and a second one behind it (files joined by a tool
+                // that adds one), are no text.
+                if (startsWithBom(pending_, 0))
+                    skip = startsWithBom(pending_, 3) && cut >= 6 ? 6 : 3;
             }
             if (!high_)
                 high_ = hasHigh(pending_.constData(), cut);
-            piece = decoder_->decode(QByteArrayView(pending_).sliced(skip, cut - skip));
+            const QByteArrayView bytes = QByteArrayView(pending_).sliced(skip, cut - skip);
+            checked_.resize(static_cast<size_t>(decoder_->requiredSpace(bytes.size())));
+            decoder_->appendToBuffer(checked_.data(), bytes);
             if (decoder_->hasError()) {
                 if (passes_ > 0)
                     throwChanged();
@@ -201,8 +238,7 @@ bool GedcomInput::next(QString& piece)
                 readWhole();
                 throw Restart{};
             }
-            if (skip > 0 && piece.startsWith(QChar(0xFEFF)))
-                piece.remove(0, 1);
+            piece = bytes.chopped(done_ && cut == pending_.size() ? cutShortAtEnd(bytes.data(), bytes.size()) : 0).toByteArray();
             pending_.remove(0, cut);
             consumed_ += cut;
             return true;

@@ -1,14 +1,15 @@
 #pragma once
-// The text of a GEDCOM file a piece at a time, each piece ending at a line end, so that a
-// large file is never held whole, and as often as the import reads it. A file of UTF-8
-// (or plain ASCII) is decoded as it is read; any other is read whole once and decoded by
-// decodeGedcomBytes, and its text is kept. Either way the text, the encoding and the
-// warnings are those decodeGedcomBytes gives for the whole file.
+// The text of a GEDCOM file a piece at a time, as UTF-8, each piece ending at a line end, so
+// that a large file is never held whole, and as often as the import reads it. A file of
+// UTF-8 (or plain ASCII) is checked as it is read and handed on as it stands; any other is
+// read whole once, decoded by decodeGedcomBytes, and its text kept as UTF-8. Either way the
+// text, the encoding and the warnings are those decodeGedcomBytes gives for the whole file.
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace gedcom {
 
@@ -28,8 +29,9 @@ public:
     struct Restart {};
 
     // The next piece; false at the end. Throws GedcomError (a read failure, a file grown
-    // past the limit or changed since it was read before) or Restart.
-    bool next(QString& piece);
+    // past the limit or changed since it was read before) or Restart. A lone surrogate of
+    // text decoded from UTF-16 stands as its own three bytes (see appendUtf8Lossless).
+    bool next(QByteArray& piece);
     // From the beginning again. The bytes read must then be the same as before.
     void rewind();
     // How far the reading is, 0..100; for text read whole, what the reader says of it.
@@ -43,8 +45,9 @@ public:
     QStringList warnings() const;
 
 private:
-    bool nextWhole(QString& piece);
+    bool nextWhole(QByteArray& piece);
     void readWhole();
+    void keepWhole(const QString& text);
     qsizetype readBlock(QByteArray& into);
 
     QString shown_; // the path as the user sees it
@@ -55,14 +58,15 @@ private:
     bool atStart_ = true;
     bool done_ = false;
     int passes_ = 0;
-    QByteArray head_;    // the first bytes, for what decodeGedcomBytes tells of them
-    QByteArray pending_; // read bytes after the last piece's end
-    std::optional<QStringDecoder> decoder_;
+    QByteArray head_;                       // the first bytes, for what decodeGedcomBytes tells of them
+    QByteArray pending_;                    // read bytes after the last piece's end
+    std::optional<QStringDecoder> decoder_; // only checks the bytes: they go on as they are
+    std::vector<QChar> checked_;
     bool high_ = false;
     size_t hash_ = 0, firstHash_ = 0;
     qint64 firstLength_ = -1;
     // The whole file's text when it is not read as it goes.
-    QString whole_;
+    QByteArray whole_;
     QString encoding_;
     QStringList warnings_;
 };

@@ -1,8 +1,12 @@
 #include "gedcom/GedcomReader.h"
 
 #include "gedcom/GedcomError.h"
+#include "gedcom/Utf8.h"
 
 #include <QHash>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace gedcom {
 
@@ -32,153 +36,241 @@ QString GedcomNode::pointer() const
     return isPointer() ? value.mid(1, value.size() - 2) : QString();
 }
 
-GedcomReader::GedcomReader(const QString& text) : text_(text) {}
+GedcomReader::GedcomReader(const QString& text)
+{
+    appendUtf8Lossless(text_, text);
+}
 
-GedcomReader::GedcomReader(std::function<bool(QString&)> next) : nextPiece_(std::move(next)) {}
+GedcomReader::GedcomReader(std::function<bool(QByteArray&)> next) : nextPiece_(std::move(next)) {}
 
 int GedcomReader::percentDone() const
 {
     return text_.isEmpty() ? 100 : static_cast<int>(pos_ * 100 / text_.size());
 }
 
-QString GedcomReader::intern(QStringView tag)
+QString GedcomReader::intern(QByteArrayView tag)
 {
     // The same few dozen tags make up most lines; one shared string for each saves an
-    // allocation per line. Tags of up to four ASCII characters are found by a packed key.
-    if (tag.size() > 4)
-        return tag.toString();
-    quint64 key = 0;
-    for (QChar c : tag) {
-        if (c.unicode() > 0x7F)
-            return tag.toString();
-        key = (key << 16) | c.unicode();
+    // allocation per line. Tags of up to seven ASCII characters are found by a key of
+    // their bytes and length.
+    if (tag.size() > 7) {
+        QString t;
+        setFromUtf8(t, tag);
+        return t;
     }
+    quint64 key = 0;
+    for (char c : tag) {
+        if (static_cast<unsigned char>(c) > 0x7F) {
+            QString t;
+            setFromUtf8(t, tag);
+            return t;
+        }
+        key = (key << 8) | static_cast<unsigned char>(c);
+    }
+    key |= quint64(tag.size()) << 56;
+    // The last string found for each of a few slots, before the pool is asked.
+    struct Recent {
+        quint64 key = 0;
+        QString tag;
+    };
+    static thread_local std::array<Recent, 64> recent;
+    Recent& slot = recent[(key ^ (key >> 29) ^ (key >> 17)) & 63];
+    if (slot.key == key && !slot.tag.isNull())
+        return slot.tag;
     static thread_local QHash<quint64, QString> pool;
     auto it = pool.constFind(key);
-    if (it != pool.constEnd())
-        return *it;
-    const QString t = tag.toString();
-    if (pool.size() < 4096)
-        pool.insert(key, t);
-    return t;
+    if (it == pool.constEnd()) {
+        const QString t = QString::fromLatin1(tag.data(), tag.size());
+        if (pool.size() >= 4096)
+            return t;
+        it = pool.insert(key, t);
+    }
+    slot = Recent{key, *it};
+    return *it;
 }
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// A line's length as text, in UTF-16 units, as the limit counts it.
+qsizetype unitsIn(const char* s, qsizetype n)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    return units;
+}
+
+} // namespace
 
 bool GedcomReader::nextLine(Line& l)
 {
     qsizetype n = text_.size();
-    const QChar* s = text_.constData();
+    const char* s = text_.constData();
     for (;;) {
         if (pos_ >= n) {
             // The line handed out last points into the piece: it is used before the next call.
             if (!nextPiece_ || !nextPiece_(text_))
                 return false;
             pos_ = 0;
+            nextLf_ = nextCr_ = -1;
             n = text_.size();
             s = text_.constData();
             continue;
         }
         qsizetype start = pos_;
-        qsizetype end = start;
-        while (end < n && s[end] != QLatin1Char('\n') && s[end] != QLatin1Char('\r'))
-            ++end;
-        if (end - start > MaxGedcomLineLength)
+        // The next LF and the next CR, each looked for again only once passed: a file has
+        // one kind of line end or both, and a kind it lacks costs one search a piece.
+        auto next = [&](qsizetype& at, char c) {
+            if (at < start) {
+                const void* hit = std::memchr(s + start, c, static_cast<size_t>(n - start));
+                at = hit ? static_cast<const char*>(hit) - s : n;
+            }
+        };
+        next(nextLf_, '\n');
+        next(nextCr_, '\r');
+        qsizetype end = std::min(nextLf_, nextCr_);
+        if (end - start > MaxGedcomLineLength && unitsIn(s + start, end - start) > MaxGedcomLineLength)
             throw GedcomError(QStringLiteral("Line %1 of the GEDCOM file is longer than %2 characters, more than a GEDCOM line can be.")
                                   .arg(lineNo_ + 1)
                                   .arg(MaxGedcomLineLength));
         // CR, LF, CRLF and even LFCR end one line.
         pos_ = end;
         if (pos_ < n) {
-            const QChar first = s[pos_++];
-            if (pos_ < n && (s[pos_] == QLatin1Char('\n') || s[pos_] == QLatin1Char('\r')) && s[pos_] != first)
+            const char first = s[pos_++];
+            if (pos_ < n && isLineEnd(s[pos_]) && s[pos_] != first)
                 ++pos_;
         }
         ++lineNo_;
         qsizetype i = start;
-        while (i < end && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t') || s[i] == QChar(0xFEFF)))
-            ++i;
+        // Blanks, and byte order marks (U+FEFF) that a joined file may hold anywhere.
+        for (;;) {
+            if (i < end && isBlank(s[i]))
+                ++i;
+            else if (end - i >= 3 && s[i] == '\xEF' && s[i + 1] == '\xBB' && s[i + 2] == '\xBF')
+                i += 3;
+            else
+                break;
+        }
         if (i == end)
             continue; // blank line
         l = Line();
         l.number = lineNo_;
-        if (!s[i].isDigit() || s[i].unicode() > '9') {
+        if (s[i] < '0' || s[i] > '9') {
             l.level = -1;
-            l.value = QStringView(s + start, end - start);
+            l.value = QByteArrayView(s + start, end - start);
             return true;
         }
         int level = 0;
-        while (i < end && s[i].unicode() >= '0' && s[i].unicode() <= '9') {
-            level = level < 1000 ? level * 10 + (s[i].unicode() - '0') : level;
+        while (i < end && s[i] >= '0' && s[i] <= '9') {
+            level = level < 1000 ? level * 10 + (s[i] - '0') : level;
             ++i;
         }
-        if (i < end && s[i] != QLatin1Char(' ') && s[i] != QLatin1Char('\t')) {
+        if (i < end && !isBlank(s[i])) {
             l.level = -1;
-            l.value = QStringView(s + start, end - start);
+            l.value = QByteArrayView(s + start, end - start);
             return true;
         }
-        while (i < end && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
+        while (i < end && isBlank(s[i]))
             ++i;
-        if (i < end && s[i] == QLatin1Char('@')) {
+        if (i < end && s[i] == '@') {
             qsizetype j = i + 1;
-            while (j < end && s[j] != QLatin1Char('@'))
+            while (j < end && s[j] != '@')
                 ++j;
             if (j < end) {
-                l.xref = QStringView(s + i + 1, j - i - 1);
+                l.xref = QByteArrayView(s + i + 1, j - i - 1);
                 i = j + 1;
-                while (i < end && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
+                while (i < end && isBlank(s[i]))
                     ++i;
             }
         }
         qsizetype t = i;
-        while (t < end && s[t] != QLatin1Char(' ') && s[t] != QLatin1Char('\t'))
+        while (t < end && !isBlank(s[t]))
             ++t;
-        l.tag = QStringView(s + i, t - i);
+        l.tag = QByteArrayView(s + i, t - i);
         if (t < end)
             ++t; // the one delimiter; any further blanks belong to the value
-        l.value = QStringView(s + t, end - t);
+        l.value = QByteArrayView(s + t, end - t);
         l.level = level;
         return true;
     }
 }
 
-QString GedcomReader::unescape(QStringView v) const
+void GedcomReader::unescapeInto(QString& out, QByteArrayView v, bool append)
 {
-    if (!v.contains(QLatin1Char('@')))
-        return v.toString();
-    if (v.size() >= 3 && v.front() == QLatin1Char('@') && v.back() == QLatin1Char('@') && v[1] != QLatin1Char('@')
-        && v[1] != QLatin1Char('#') && !v.mid(1, v.size() - 2).contains(QLatin1Char('@')))
-        return v.toString(); // a pointer
-    if (isVersion7()) {
-        if (v.startsWith(QLatin1String("@@")))
-            return v.mid(1).toString();
-        return v.toString();
+    QString& into = append ? part_ : out;
+    // '@' is one byte and never part of another character's bytes: the bytes are unescaped
+    // as the text would be.
+    if (!v.contains('@')) {
+        setFromUtf8(into, v);
+    } else if (v.size() >= 3 && v.front() == '@' && v.back() == '@' && v[1] != '@' && v[1] != '#'
+               && !v.sliced(1, v.size() - 2).contains('@')) {
+        setFromUtf8(into, v); // a pointer
+    } else if (isVersion7()) {
+        setFromUtf8(into, v.startsWith("@@") ? v.sliced(1) : v);
+    } else {
+        scratch_.clear();
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            scratch_ += v[i];
+            if (v[i] == '@' && i + 1 < v.size() && v[i + 1] == '@')
+                ++i;
+        }
+        setFromUtf8(into, scratch_);
     }
-    QString out = v.toString();
-    out.replace(QLatin1String("@@"), QLatin1String("@"));
-    return out;
+    if (append)
+        out += part_;
 }
+
+void GedcomReader::fill(GedcomNode& node, const Line& l)
+{
+    if (l.xref.isNull())
+        node.xref = QString();
+    else
+        setFromUtf8(node.xref, l.xref);
+    node.tag = intern(l.tag);
+    unescapeInto(node.value, l.value, false);
+    node.line = l.number;
+    node.filled = 0;
+}
+
+namespace {
+
+// What the record did not fill of the nodes reused from the one before goes.
+void dropUnfilled(GedcomNode& node)
+{
+    node.children.resize(static_cast<size_t>(node.filled));
+    for (GedcomNode& c : node.children)
+        dropUnfilled(c);
+}
+
+} // namespace
 
 bool GedcomReader::readRecord(GedcomNode& record)
 {
-    record = GedcomNode();
     Line l;
     if (havePending_) {
         l = pending_;
         havePending_ = false;
     } else {
         do {
-            if (!nextLine(l))
+            if (!nextLine(l)) {
+                record = GedcomNode();
                 return false;
+            }
             // Stray text before the first record cannot belong to anything.
             if (l.level != 0)
                 ++continuationLines_;
         } while (l.level != 0);
     }
-    record.xref = l.xref.toString();
-    record.tag = intern(l.tag);
-    record.value = unescape(l.value);
-    record.line = l.number;
+    // The pending line points into the piece, which the next call may replace: read now.
+    fill(record, l);
 
-    std::vector<GedcomNode*> stack{&record};
+    stack_.assign(1, &record);
     while (nextLine(l)) {
         if (l.level == 0) {
             pending_ = l;
@@ -187,38 +279,38 @@ bool GedcomReader::readRecord(GedcomNode& record)
         }
         if (l.level < 0) {
             // A line break inside a value that the writing program did not mark.
-            GedcomNode* last = stack.back();
-            last->value += QLatin1Char('\n') + unescape(l.value);
+            GedcomNode* last = stack_.back();
+            last->value += QLatin1Char('\n');
+            unescapeInto(last->value, l.value, true);
             ++continuationLines_;
             continue;
         }
         int level = l.level;
-        if (level > static_cast<int>(stack.size())) {
+        if (level > static_cast<int>(stack_.size())) {
             if (levelJumps_++ == 0)
                 firstJumpLine_ = l.number;
-            level = static_cast<int>(stack.size());
+            level = static_cast<int>(stack_.size());
         }
-        stack.resize(static_cast<size_t>(level));
-        GedcomNode* parent = stack.back();
-        if (l.tag == QLatin1String("CONC")) {
-            parent->value += unescape(l.value);
-            stack.push_back(parent); // nothing hangs below a CONC; keep the depth consistent
+        stack_.resize(static_cast<size_t>(level));
+        GedcomNode* parent = stack_.back();
+        if (l.tag == "CONC") {
+            unescapeInto(parent->value, l.value, true);
+            stack_.push_back(parent); // nothing hangs below a CONC; keep the depth consistent
             continue;
         }
-        if (l.tag == QLatin1String("CONT")) {
+        if (l.tag == "CONT") {
             parent->value += QLatin1Char('\n');
-            parent->value += unescape(l.value);
-            stack.push_back(parent);
+            unescapeInto(parent->value, l.value, true);
+            stack_.push_back(parent);
             continue;
         }
-        parent->children.emplace_back();
-        GedcomNode& c = parent->children.back();
-        c.xref = l.xref.toString();
-        c.tag = intern(l.tag);
-        c.value = unescape(l.value);
-        c.line = l.number;
-        stack.push_back(&c);
+        if (parent->filled == static_cast<int>(parent->children.size()))
+            parent->children.emplace_back();
+        GedcomNode& c = parent->children[static_cast<size_t>(parent->filled++)];
+        fill(c, l);
+        stack_.push_back(&c);
     }
+    dropUnfilled(record);
 
     if (!headerSeen_) {
         headerSeen_ = true;

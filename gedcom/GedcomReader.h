@@ -4,6 +4,8 @@
 // parts, lines without a level (taken as the continuation of the line before), and level
 // jumps. CONC and CONT are folded into the value they continue, and "@@" escapes are
 // undone by the rule of the file's version (everywhere in 5.5.x, only in front in 7.0).
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -17,6 +19,9 @@ struct GedcomNode {
     QString value; // a pointer keeps its @ signs ("@I1@"); text is unescaped
     int line = 0;
     std::vector<GedcomNode> children;
+    // How many of `children` the record being read has filled: the reader reuses the nodes
+    // (and their strings' buffers) of the record before.
+    int filled = 0;
 
     const GedcomNode* child(QLatin1StringView tag) const;
     QString childValue(QLatin1StringView tag) const;
@@ -32,12 +37,14 @@ inline constexpr qsizetype MaxGedcomLineLength = qsizetype(1) << 20;
 class GedcomReader {
 public:
     explicit GedcomReader(const QString& text);
-    // Text that comes in pieces, each ending at a line end: `next` gives the next piece,
-    // false at the end.
-    explicit GedcomReader(std::function<bool(QString&)> next);
+    // UTF-8 that comes in pieces, each ending at a line end: `next` gives the next piece,
+    // false at the end. A lone surrogate may stand as its own three bytes (see
+    // appendUtf8Lossless).
+    explicit GedcomReader(std::function<bool(QByteArray&)> next);
 
     // The next level-0 record with everything under it; false at the end. Throws
-    // GedcomError at a line longer than MaxGedcomLineLength.
+    // GedcomError at a line longer than MaxGedcomLineLength. The nodes of `record` are
+    // reused: pass the same one each time.
     bool readRecord(GedcomNode& record);
 
     // "5.5.1", "7.0", ... from the header (empty before it has been read or when missing).
@@ -54,20 +61,26 @@ public:
 private:
     struct Line {
         int level = -1; // -1: a line without a level
-        QStringView xref, tag, value;
+        QByteArrayView xref, tag, value;
         int number = 0;
     };
     bool nextLine(Line& l);
-    QString unescape(QStringView value) const;
-    static QString intern(QStringView tag);
+    // The value's text into `out`, its "@@" undone; appended when `append` is set.
+    void unescapeInto(QString& out, QByteArrayView value, bool append);
+    void fill(GedcomNode& node, const Line& l);
+    static QString intern(QByteArrayView tag);
 
-    QString text_;
-    std::function<bool(QString&)> nextPiece_;
+    QByteArray text_;
+    std::function<bool(QByteArray&)> nextPiece_;
     qsizetype pos_ = 0;
+    qsizetype nextLf_ = -1, nextCr_ = -1; // in text_; its size when there is none
     int lineNo_ = 0;
     Line pending_;
     bool havePending_ = false;
     bool headerSeen_ = false;
+    std::vector<GedcomNode*> stack_;
+    QByteArray scratch_;
+    QString part_;
     QString version_;
     int continuationLines_ = 0;
     int levelJumps_ = 0;

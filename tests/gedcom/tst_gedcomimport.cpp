@@ -137,6 +137,10 @@ private slots:
         QTest::newRow("UTF-8 labelled ANSEL") << body.arg(QStringLiteral("ANSEL"), polish).toUtf8() << both;
         QTest::newRow("UTF-16LE with BOM") << utf16(body.arg(QStringLiteral("UNICODE"), polish), true, true) << both;
         QTest::newRow("UTF-16BE without BOM") << utf16(body.arg(QStringLiteral("UNICODE"), polish), false, false) << both;
+        // Half of a surrogate pair is no character; the text keeps it as the file has it.
+        const QString lone = QStringLiteral("Ann") + QChar(0xD800);
+        QTest::newRow("UTF-16LE, a lone surrogate") << utf16(body.arg(QStringLiteral("UNICODE"), lone + QStringLiteral(" /Berg/")), true, true)
+                                                    << QStringList{both.front(), lone + QStringLiteral(" Berg")};
         // ANSEL puts the accent in front of its letter: E8 = diaeresis, E7 = dot above, E2 = acute.
         QTest::newRow("ANSEL") << QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME Zo\xE8"
                                              "e /M\xE8u"
@@ -348,6 +352,12 @@ private slots:
         row("two partners: the date in the columns only", file551(alone + QStringLiteral("1 WIFE @I2@\n0 @I2@ INDI\n1 NAME R /S/")), "P Q", "Remark",
             QStringLiteral("<null>"));
         row("line without a level", file551(QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 NOTE one\ntwo")), "A B", "Remark", QStringLiteral("one\ntwo"));
+        // Each record is read on its own, however much the one before held.
+        const QString larger = QStringLiteral("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 1 JAN 1900\n2 PLAC York\n2 NOTE n\n1 NOTE long\n2 CONT er\n");
+        row("nothing of the record before: place", file551(larger + QStringLiteral("0 @I2@ INDI\n1 NAME C /D/\n1 BIRT\n2 DATE 2 FEB 1901")), "C D",
+            "BornPlace", QStringLiteral("<null>"));
+        row("nothing of the record before: remark", file551(larger + QStringLiteral("0 @I2@ INDI\n1 NAME C /D/\n1 BIRT\n2 DATE 2 FEB 1901\n1 NOTE x")),
+            "C D", "Remark", QStringLiteral("x"));
     }
 
     void mapping()
@@ -817,6 +827,15 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("TRLR")), qPrintable(text)); // the missing trailer
         QVERIFY2(text.contains(QStringLiteral("@F9@")), qPrintable(text)); // the pointer to nothing
         QVERIFY2(text.startsWith(QStringLiteral("Imported 1 people")), qPrintable(text));
+    }
+
+    // Tags that differ in any byte are told apart, a control character too.
+    void tagsCountedApart()
+    {
+        const QByteArray f = QByteArray("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 @I1@ INDI\n1 NAME A /B/\n1 _X y\n1 \0_X y\n1 \0_X z\n0 TRLR\n", 82);
+        const gedcom::MappedFamily m = gedcom::mapGedcom(f);
+        QCOMPARE(m.report.notImported.value(QStringLiteral("_X")), 1);
+        QCOMPARE(m.report.notImported.value(QString(QLatin1StringView("\0_X", 3))), 2);
     }
 
     void notGedcom_data()
