@@ -7,25 +7,43 @@
 namespace gedcom {
 namespace {
 
-// While pairs are taken: `cap` places for every person.
+// While pairs are taken: for every person as many places as the person can ever fill (the
+// limit, or fewer when the person has fewer candidates), side by side in one array. Most
+// people have two or three brothers and sisters and one spouse: a place for the limit each
+// would cost a million people sixty megabytes for places never filled.
 struct Block {
-    size_t cap;
+    std::vector<unsigned> start; // person p's places at at[start[p] .. start[p + 1])
     std::vector<int> at;
     std::vector<unsigned char> count;
-    Block(size_t people, size_t limit) : cap(limit),
-                                         at(people * limit, -1),
-                                         count(people, 0) {}
-    std::vector<int>::iterator from(size_t p) { return at.begin() + static_cast<std::ptrdiff_t>(p * cap); }
-    std::span<const int> of(size_t p) const { return {at.data() + p * cap, count[p]}; }
-    Slots compact() const
+    // `places(p)`: the most person p can be given.
+    template <typename Places>
+    Block(size_t people, Places places) : count(people, 0)
     {
-        Slots out;
-        out.start.reserve(count.size() + 1);
-        out.start.push_back(0);
+        start.reserve(people + 1);
+        start.push_back(0);
+        for (size_t p = 0; p < people; ++p)
+            start.push_back(start.back() + static_cast<unsigned>(places(p)));
+        at.assign(start.back(), -1);
+    }
+    int* from(size_t p) { return at.data() + start[p]; }
+    std::span<const int> of(size_t p) const { return {at.data() + start[p], count[p]}; }
+    void keep(size_t p, int value) { at[start[p] + count[p]++] = value; }
+    // The places filled, closed up where they stand.
+    Slots compact() &&
+    {
+        unsigned to = 0;
         for (size_t p = 0; p < count.size(); ++p) {
-            out.at.insert(out.at.end(), at.begin() + static_cast<std::ptrdiff_t>(p * cap), at.begin() + static_cast<std::ptrdiff_t>(p * cap + count[p]));
-            out.start.push_back(static_cast<unsigned>(out.at.size()));
+            const unsigned from = start[p];
+            start[p] = to;
+            std::copy(at.begin() + from, at.begin() + from + count[p], at.begin() + to);
+            to += count[p];
         }
+        start.back() = to;
+        at.resize(to);
+        at.shrink_to_fit();
+        Slots out;
+        out.at = std::move(at);
+        out.start = std::move(start);
         return out;
     }
 };
@@ -60,7 +78,8 @@ Slots pairPartners(const std::vector<std::vector<int>>& candidates, int limit)
         const auto at = std::find(c.begin(), c.end(), b);
         return at == c.end() ? -1 : static_cast<int>(at - c.begin());
     };
-    Block kept(n, cap); // first the places in the own list, at the end the people
+    // First the places in the own list, at the end the people.
+    Block kept(n, [&](size_t p) { return std::min(cap, candidates[p].size()); });
     auto held = [&](int p) { return kept.from(static_cast<size_t>(p)); };
     auto keep = [&](int a, int ka, int b, int kb) {
         held(a)[kept.count[static_cast<size_t>(a)]++] = ka;
@@ -99,20 +118,26 @@ Slots pairPartners(const std::vector<std::vector<int>>& candidates, int limit)
         for (auto it = from; it != to; ++it)
             *it = candidates[a][static_cast<size_t>(*it)];
     }
-    return kept.compact();
+    return std::move(kept).compact();
 }
 
 Slots pairSiblings(const SiblingGroups& groups, int limit)
 {
     const size_t n = groups.people();
     const auto cap = static_cast<size_t>(limit);
-    Block kept(n, cap);
+    // Everyone a person is paired with is another member of one of the person's groups.
+    Block kept(n, [&](size_t p) {
+        size_t others = 0;
+        for (const auto& entry : groups.of(static_cast<int>(p)))
+            others += groups.members[static_cast<size_t>(entry.first)].size() - 1;
+        return std::min(cap, others);
+    });
     auto full = [&](int p) { return kept.count[static_cast<size_t>(p)] >= cap; };
     auto has = [&](int a, int b) {
         const std::span<const int> mine = kept.of(static_cast<size_t>(a));
         return std::find(mine.begin(), mine.end(), b) != mine.end();
     };
-    auto keep = [&](int a, int b) { kept.at[static_cast<size_t>(a) * cap + kept.count[static_cast<size_t>(a)]++] = b; };
+    auto keep = [&](int a, int b) { kept.keep(static_cast<size_t>(a), b); };
     // Per group, the first member that may still have room: members only ever fill up, so
     // a family of thousands is not walked from its start for every child.
     std::vector<size_t> open(groups.members.size(), 0);
@@ -154,9 +179,9 @@ Slots pairSiblings(const SiblingGroups& groups, int limit)
             order.emplace_back(place(static_cast<int>(a), b), b);
         std::sort(order.begin(), order.end());
         for (size_t k = 0; k < order.size(); ++k)
-            kept.at[a * cap + k] = order[k].second;
+            kept.from(a)[k] = order[k].second;
     }
-    return kept.compact();
+    return std::move(kept).compact();
 }
 
 } // namespace gedcom
