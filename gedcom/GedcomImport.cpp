@@ -7,11 +7,13 @@
 #include "gedcom/GedcomInput.h"
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
+#include "gedcom/FoldedNames.h"
 #include "gedcom/GedcomName.h"
 #include "gedcom/LinkSlots.h"
 #include "gedcom/LoneFamily.h"
 #include "gedcom/PlaceholderName.h"
 #include "gedcom/Remarriage.h"
+#include "gedcom/TextBlock.h"
 #include "gedcom/XrefTable.h"
 #include "platform/core/SameFile.h"
 
@@ -100,7 +102,8 @@ struct Indi {
     qint32 birth = NoDay, death = NoDay; // Julian days: an exact day has a year of four digits at most
     int birthYear = 0;
     bool hasBirthYear = false;
-    QString name; // as the file has it until the names are made unique, then as stored
+    int name = -1; // a number into the mapping's names (-1: none): as the file has it until
+                   // the names are made unique, then as stored
     static constexpr qint32 NoDay = std::numeric_limits<qint32>::min();
     static qint32 dayOf(const QDate& d) { return d.isValid() ? static_cast<qint32>(d.toJulianDay()) : NoDay; }
     static QDate date(qint32 day) { return day == NoDay ? QDate() : QDate::fromJulianDay(day); }
@@ -310,6 +313,8 @@ private:
     ImportReport& report_;
     const size_t detailBudget_;
     std::vector<Indi> indis_;
+    TextBlock names_; // of the people, side by side
+    QString nameOf(int person) const { return names_.text(indis_[static_cast<size_t>(person)].name); }
     // Each person's FAMC (xref, pedigree) and FAMS numbers, person after person: person
     // i's at [start[i], start[i + 1]).
     std::vector<std::pair<int, int>> famcRefs_;
@@ -503,7 +508,8 @@ void Mapper::keep(PersonRecord&& r)
     p.death = Indi::dayOf(r.death);
     p.hasBirthYear = r.birthYear.has_value();
     p.birthYear = r.birthYear.value_or(0);
-    p.name = std::move(r.rawName);
+    if (!r.rawName.isEmpty())
+        p.name = names_.add(r.rawName);
     indis_.push_back(std::move(p));
     famcRefs_.insert(famcRefs_.end(), r.famc.begin(), r.famc.end());
     famcStart_.push_back(static_cast<unsigned>(famcRefs_.size()));
@@ -643,42 +649,48 @@ QString Mapper::noteText(const QString& text, bool isRef)
 
 void Mapper::nameUnique()
 {
-    QSet<QString> all, taken;
-    all.reserve(static_cast<qsizetype>(indis_.size()));
-    // Until a person's turn below, the name is the one the file gives.
-    auto base = [&](const Indi& p) { return p.name.isEmpty() ? placeholderName(refText(p.xref)) : p.name; };
-    // Each base name folded once: folding makes a new string.
-    std::vector<QString> folded;
-    folded.reserve(indis_.size());
-    for (const Indi& p : indis_) {
-        folded.push_back(base(p).toCaseFolded());
-        all.insert(folded.back());
-    }
-    taken.reserve(all.size());
+    const size_t n = indis_.size();
+    // Until a person's turn below, the name is the one the file gives; the names given are
+    // added behind those of the file, which stay as they were for the folds.
+    std::vector<int> fileName(n);
+    for (size_t i = 0; i < n; ++i)
+        fileName[i] = indis_[i].name;
+    auto base = [&](size_t i) {
+        return fileName[i] < 0 ? placeholderName(refText(indis_[i].xref)) : names_.text(fileName[i]);
+    };
+    const FoldedNames all(n, base);
+    // The folds of the names given so far: of a base name by its number, of any other (a
+    // numbered name, a name from the key reference) as itself; those are few.
+    std::vector<bool> takenBase(all.count(), false);
+    QSet<QString> takenOther;
+    auto free = [&](const QString& name) {
+        const QString f = name.toCaseFolded();
+        return all.find(f) < 0 && !takenOther.contains(f);
+    };
     // Where the numbered search of each folded base name goes on: a number once passed
     // over stays taken (names are only ever added), so twenty thousand equal names cost
     // one try each instead of one per earlier namesake. The numbered names of one folded
     // base fold alike, whatever the letter case of the base.
-    QHash<QString, int> nextNumber;
-    for (size_t i = 0; i < indis_.size(); ++i) {
+    QHash<int, int> nextNumber;
+    for (size_t i = 0; i < n; ++i) {
         Indi& p = indis_[i];
-        const QString raw = p.name;
-        const QString b = base(p);
+        const int fold = all.of(i);
+        const QString raw = names_.text(p.name);
+        const QString b = base(i);
         QString keyName = keyNames_.value(static_cast<int>(i));
         if (isNameMark(keyName))
             keyName = insertBeforeSurname(b, keyName); // a 5.5.1 file's number alone
         QString name = b;
-        auto free = [&](const QString& n) { const QString f = n.toCaseFolded(); return !taken.contains(f) && !all.contains(f); };
         if (!keyName.isEmpty() && keyName != b && isNameOrMarked(keyName, b) && free(keyName)) {
             name = keyName; // as the family file that this file was written from had it
-        } else if (taken.contains(folded[i])) {
+        } else if (takenBase[static_cast<size_t>(fold)]) {
             name.clear();
             if (p.hasBirthYear && free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(p.birthYear))))
                 name = insertBeforeSurname(b, QStringLiteral("(%1)").arg(p.birthYear));
             if (name.isEmpty()) {
-                auto at = nextNumber.find(folded[i]);
+                auto at = nextNumber.find(fold);
                 if (at == nextNumber.end())
-                    at = nextNumber.insert(folded[i], 2);
+                    at = nextNumber.insert(fold, 2);
                 int& k = at.value();
                 while (!free(insertBeforeSurname(b, QStringLiteral("(%1)").arg(k))))
                     ++k;
@@ -686,9 +698,17 @@ void Mapper::nameUnique()
                 ++k;
             }
         }
-        taken.insert(name == b ? folded[i] : name.toCaseFolded());
-        p.name = name;
+        if (name == b) {
+            takenBase[static_cast<size_t>(fold)] = true;
+        } else {
+            const QString f = name.toCaseFolded();
+            if (const int other = all.find(f); other >= 0)
+                takenBase[static_cast<size_t>(other)] = true;
+            else
+                takenOther.insert(f);
+        }
         if (name != raw) {
+            p.name = names_.add(name);
             report_.renames.push_back(Rename{refText(p.xref), raw, name});
             // The export writes the name the file had, not the bracketed number.
             if (!raw.isEmpty() && !nameValues_.contains(static_cast<int>(i)))
@@ -738,7 +758,7 @@ void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf
                 if (cycles++ == 0) {
                     auto from = std::find_if(path.begin(), path.end(), [&](const auto& e) { return e.first == parent; });
                     for (auto it = from; it != path.end(); ++it)
-                        firstCycle << indis_[static_cast<size_t>(it->first)].name;
+                        firstCycle << nameOf(it->first);
                 }
                 continue;
             }
@@ -906,7 +926,6 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     for (Fam& f : fams_)
         f.childRefs = {};
 
-    auto nameOf = [&](int i) { return indis_[static_cast<size_t>(i)].name; };
     auto add = [&](PersonRow&, Details& d, const QString& kind, const QString& text) { d.lines.push_back(Line{&kind, text, {}}); };
     auto pedigreeIn = [&](int person, int fid) {
         const auto& in = childIn[static_cast<size_t>(person)];
@@ -1063,7 +1082,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             details(d);
         PersonRow row;
         const int self = static_cast<int>(i);
-        row.name = p.name;
+        row.name = nameOf(self);
         row.sex = sexes_.at(p.sex);
         row.birthDay.date = Indi::date(p.birth);
         row.deathDay.date = Indi::date(p.death);
@@ -1076,7 +1095,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             const Fam& f = fams_[static_cast<size_t>(born)];
             if (f.husb == self || f.wife == self) {
                 if (ownParents++ == 0)
-                    firstOwnParent = p.name;
+                    firstOwnParent = nameOf(self);
             }
             const char bits = parentKept[i];
             if (f.husb >= 0 && f.husb != self) {

@@ -5,20 +5,12 @@
 
 namespace gedcom {
 
-QStringView XrefTable::view(int id) const
-{
-    const unsigned from = starts_[static_cast<size_t>(id)];
-    return QStringView(chars_.data() + from, static_cast<qsizetype>(starts_[static_cast<size_t>(id) + 1] - from));
-}
-
-QString XrefTable::text(int id) const { return id < 0 ? QString() : view(id).toString(); }
-
 void XrefTable::grow()
 {
     slots_.assign(std::max<size_t>(1024, slots_.size() * 2), -1);
     const size_t mask = slots_.size() - 1;
     for (int id = 0; id < static_cast<int>(size()); ++id) {
-        size_t at = qHash(view(id)) & mask;
+        size_t at = qHash(texts_.view(id)) & mask;
         while (slots_[at] >= 0)
             at = (at + 1) & mask;
         slots_[at] = id;
@@ -33,11 +25,9 @@ int XrefTable::intern(QStringView text)
     const size_t mask = slots_.size() - 1;
     size_t at = qHash(text) & mask;
     for (; slots_[at] >= 0; at = (at + 1) & mask)
-        if (view(slots_[at]) == text)
+        if (texts_.view(slots_[at]) == text)
             return slots_[at];
-    const int id = static_cast<int>(size());
-    chars_.insert(chars_.end(), text.utf16(), text.utf16() + text.size());
-    starts_.push_back(static_cast<unsigned>(chars_.size()));
+    const int id = texts_.add(text);
     slots_[at] = id;
     return id;
 }
