@@ -15,6 +15,7 @@
 #include "gedcom/Remarriage.h"
 #include "gedcom/TextBlock.h"
 #include "gedcom/XrefTable.h"
+#include "platform/core/FreeHeap.h"
 #include "platform/core/SameFile.h"
 
 #include <QDir>
@@ -70,6 +71,9 @@ struct FamilyLine {
 
 // What a person's record needs of the person alone; it grows with the text of the file, and
 // linking and naming the family need none of it.
+// How many people's held details are let go of before the free heap is handed back.
+constexpr size_t HeldDetailsReleased = 32768;
+
 struct Details {
     QString bornPlace, deadPlace;
     std::vector<std::pair<QString, bool>> notes; // text, or a record xref when the bool is set
@@ -109,14 +113,30 @@ struct Indi {
     static QDate date(qint32 day) { return day == NoDay ? QDate() : QDate::fromJulianDay(day); }
 };
 
+// What is held of every family while the family is linked. Its children's pointers and its
+// remark lines are in the mapping's arrays, family after family: a vector of each for each
+// of some hundred thousand families would cost two allocations a family.
 struct Fam {
     int xref = -1;
     int husbRef = -1, wifeRef = -1;
-    std::vector<int> childRefs;
     QDate start, end;
-    bool married = false; // a marriage or its end is recorded
-    std::vector<FamilyLine> lines;
+    bool married = false;     // a marriage or its end is recorded
     int husb = -1, wife = -1; // as linked; the children as linked are in one array by family
+    unsigned childRefsFrom = 0, childRefsTo = 0, linesFrom = 0, linesTo = 0;
+};
+
+// One FAM record as it is mapped, before what is kept of it is held.
+struct FamRecord : Fam {
+    std::vector<int> childRefs;
+    std::vector<FamilyLine> lines;
+};
+
+// A family's remark line as it is held: its texts are numbers into the mapping's table of
+// them, each text once (the same date or label in many families costs its characters once).
+struct HeldFamilyLine {
+    const QString* kind;
+    int label, rest, noteRef; // -1: none
+    bool whenAlone;
 };
 
 bool isVoid(const QString& ptr) { return ptr == QLatin1String("VOID"); }
@@ -205,31 +225,41 @@ private:
 };
 
 // The families each person is in (as a child, or as a partner), each once, in the order
-// they came. Nearly everyone is in one or two, looked for along the person's own list; a
-// person in more than a few is in a set as well, so that someone in thousands of families
-// is not searched through once for each of them.
+// they came, each with a number beside it (a child's pedigree). Nearly everyone is in one or
+// two, looked for along the person's own chain; a person in more than a few is in a set as
+// well, so that someone in thousands of families is not searched through once for each of
+// them. The chains of all people share one array: a list for each of a million people would
+// cost an allocation and three words each.
 class Memberships {
 public:
-    explicit Memberships(size_t people) : lists_(people) {}
-    const std::vector<int>& of(int person) const { return lists_[static_cast<size_t>(person)]; }
+    explicit Memberships(size_t people) : first_(people, -1),
+                                          last_(people, -1),
+                                          count_(people, 0) {}
     bool has(int family, int person) const
     {
-        const std::vector<int>& l = of(person);
-        if (l.size() <= Few)
-            return std::find(l.begin(), l.end(), family) != l.end();
+        const auto p = static_cast<size_t>(person);
+        if (count_[p] <= Few) {
+            for (int at = first_[p]; at >= 0; at = links_[static_cast<size_t>(at)].next)
+                if (links_[static_cast<size_t>(at)].family == family)
+                    return true;
+            return false;
+        }
         return many_.contains(key(family, person));
     }
     // False when the person was in the family already.
-    bool add(int family, int person)
+    bool add(int family, int person, int value = 0)
     {
         if (has(family, person))
             return false;
-        std::vector<int>& l = lists_[static_cast<size_t>(person)];
-        l.push_back(family);
-        if (l.size() == Few + 1)
-            for (int f : l)
-                many_.insert(key(f, person));
-        else if (l.size() > Few + 1)
+        const auto p = static_cast<size_t>(person);
+        const auto at = static_cast<int>(links_.size());
+        links_.push_back(Link{family, value, -1});
+        (last_[p] < 0 ? first_[p] : links_[static_cast<size_t>(last_[p])].next) = at;
+        last_[p] = at;
+        if (++count_[p] == Few + 1)
+            for (int l = first_[p]; l >= 0; l = links_[static_cast<size_t>(l)].next)
+                many_.insert(key(links_[static_cast<size_t>(l)].family, person));
+        else if (count_[p] > Few + 1)
             many_.insert(key(family, person));
         return true;
     }
@@ -238,23 +268,62 @@ public:
     {
         if (!has(family, person))
             return -1;
-        std::vector<int>& l = lists_[static_cast<size_t>(person)];
-        const auto at = std::find(l.begin(), l.end(), family);
-        const std::ptrdiff_t index = at - l.begin();
-        l.erase(at);
+        const auto p = static_cast<size_t>(person);
+        int before = -1, at = first_[p];
+        std::ptrdiff_t index = 0;
+        for (; links_[static_cast<size_t>(at)].family != family; ++index)
+            at = links_[static_cast<size_t>(before = at)].next;
+        (before < 0 ? first_[p] : links_[static_cast<size_t>(before)].next) = links_[static_cast<size_t>(at)].next;
+        if (last_[p] == at)
+            last_[p] = before;
+        --count_[p];
         many_.remove(key(family, person));
         return index;
     }
-    std::vector<std::vector<int>> take()
+    template <typename Visit>
+    void forEach(int person, Visit visit) const
     {
+        for (int at = first_[static_cast<size_t>(person)]; at >= 0; at = links_[static_cast<size_t>(at)].next)
+            visit(links_[static_cast<size_t>(at)].family);
+    }
+    // The families by person, in one array, and the numbers beside them into `values`; the
+    // chains are let go of.
+    Slots take(Slots* values = nullptr)
+    {
+        Slots families;
+        families.at.reserve(links_.size());
+        families.start.reserve(first_.size() + 1);
+        families.start.push_back(0);
+        if (values)
+            values->at.reserve(links_.size());
+        for (int head : first_) {
+            for (int at = head; at >= 0; at = links_[static_cast<size_t>(at)].next) {
+                families.at.push_back(links_[static_cast<size_t>(at)].family);
+                if (values)
+                    values->at.push_back(links_[static_cast<size_t>(at)].value);
+            }
+            families.start.push_back(static_cast<unsigned>(families.at.size()));
+        }
+        if (values)
+            values->start = families.start;
+        links_ = {};
+        first_ = {};
+        last_ = {};
+        count_ = {};
         many_ = {};
-        return std::move(lists_);
+        return families;
     }
 
 private:
-    static constexpr size_t Few = 16;
+    static constexpr unsigned Few = 16;
     static quint64 key(int family, int person) { return (quint64(quint32(family)) << 32) | quint32(person); }
-    std::vector<std::vector<int>> lists_;
+    struct Link {
+        int family, value;
+        int next; // the person's next link, -1 after the last
+    };
+    std::vector<Link> links_;
+    std::vector<int> first_, last_; // by person: the first and last link, -1 for none
+    std::vector<unsigned> count_;
     QSet<quint64> many_;
 };
 
@@ -297,6 +366,12 @@ public:
 private:
     PersonRecord individual(const GedcomNode& r);
     void keep(PersonRecord&& r);
+    void keep(FamRecord&& f);
+    std::span<const int> childRefsOf(const Fam& f) const
+    {
+        return {familyChildRefs_.data() + f.childRefsFrom, f.childRefsTo - f.childRefsFrom};
+    }
+    std::span<const HeldFamilyLine> linesOf(const Fam& f) const { return {familyLines_.data() + f.linesFrom, f.linesTo - f.linesFrom}; }
     void family(const GedcomNode& r);
     void birthOrDeath(PersonRecord& p, const std::vector<const GedcomNode*>& events, bool birth);
     void addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes);
@@ -326,6 +401,9 @@ private:
     size_t detailBytes_ = 0;
     bool holding_ = true;
     std::vector<Fam> fams_;
+    std::vector<int> familyChildRefs_;
+    std::vector<HeldFamilyLine> familyLines_;
+    XrefTable familyTexts_; // the texts of the families' remark lines, each once
     QHash<QString, QString> noteRecords_;
     QSet<QString> usedNotes_;
     XrefTable refs_; // finds a text's number only while the records are read
@@ -539,7 +617,7 @@ void Mapper::keep(PersonRecord&& r)
 
 void Mapper::family(const GedcomNode& r)
 {
-    Fam f;
+    FamRecord f;
     f.xref = refId(r.xref);
     std::vector<const GedcomNode*> marriages, ends;
     for (const GedcomNode& c : r.children) {
@@ -625,7 +703,20 @@ void Mapper::family(const GedcomNode& r)
         for (const QString& n : t.notes)
             f.lines.push_back(FamilyLine{&kept::FamilyEvent, label + QStringLiteral(" note"), noteRefOf(n).isEmpty() ? n : QString(), noteRefOf(n)});
     }
-    fams_.push_back(std::move(f));
+    keep(std::move(f));
+}
+
+void Mapper::keep(FamRecord&& f)
+{
+    f.childRefsFrom = static_cast<unsigned>(familyChildRefs_.size());
+    familyChildRefs_.insert(familyChildRefs_.end(), f.childRefs.begin(), f.childRefs.end());
+    f.childRefsTo = static_cast<unsigned>(familyChildRefs_.size());
+    auto text = [&](const QString& t) { return t.isEmpty() ? -1 : familyTexts_.intern(t); };
+    f.linesFrom = static_cast<unsigned>(familyLines_.size());
+    for (const FamilyLine& l : f.lines)
+        familyLines_.push_back(HeldFamilyLine{l.kind, text(l.label), text(l.rest), text(l.noteRef), l.whenAlone});
+    f.linesTo = static_cast<unsigned>(familyLines_.size());
+    fams_.push_back(static_cast<const Fam&>(f));
 }
 
 int Mapper::resolveIndi(int ref) { return resolve(ref, indiByRef_, indiByFoldedRef_, indisFolded_, indis_); }
@@ -821,14 +912,18 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     // looked up on the person's side: a family of thousands of children must not be
     // searched once per child.
     const size_t n = indis_.size();
-    Memberships partnerOf(n), childOf(n);
-    std::vector<std::vector<int>> pedigreeOf(n); // beside childOf's lists: numbers into pedigrees_
+    Memberships partnerOf(n), childOf(n); // beside a child's family its pedigree, a number into pedigrees_
     // The children each family lists itself, as (family, person): the family's own list may
     // be long, so it is looked up here, sorted, once every family has been read.
     std::vector<quint64> listed;
     std::vector<int> listedBy(n, -1); // the family that last listed the person
     auto pair = [](int family, int person) { return (quint64(quint32(family)) << 32) | quint32(person); };
-    std::vector<std::vector<int>> childrenOf(fams_.size());
+    // The children of each family, family after family: first those it lists, then those
+    // that name it without being listed.
+    std::vector<int> listedChildren;
+    std::vector<unsigned> listedStart{0};
+    listedChildren.reserve(famcRefs_.size());
+    listedStart.reserve(fams_.size() + 1);
     // A person's pointer to a shared family reference: the one family that names the person.
     auto familyOf = [&](int ref, int person, bool asChild) {
         auto shared = sharedFamRefs.constFind(ref);
@@ -837,7 +932,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         int found = -1;
         for (int fid : *shared) {
             const Fam& f = fams_[static_cast<size_t>(fid)];
-            const bool names = asChild ? std::find(f.childRefs.begin(), f.childRefs.end(), person) != f.childRefs.end()
+            const std::span<const int> refs = childRefsOf(f);
+            const bool names = asChild ? std::find(refs.begin(), refs.end(), person) != refs.end()
                                        : f.husbRef == person || f.wifeRef == person;
             if (names && person >= 0) {
                 if (found >= 0)
@@ -852,8 +948,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         for (unsigned k = famcStart_[i]; k < famcStart_[i + 1]; ++k) {
             const auto [ref, pedi] = famcRefs_[k];
             const int f = familyOf(ref, indis_[i].xref, true);
-            if (f >= 0 && childOf.add(f, self))
-                pedigreeOf[i].push_back(pedi);
+            if (f >= 0)
+                childOf.add(f, self, pedi);
         }
         for (unsigned k = famsStart_[i]; k < famsStart_[i + 1]; ++k) {
             const int ref = famsRefs_[k];
@@ -878,11 +974,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             }
         if (!several)
             return found;
-        for (int c : *shared) {
-            const std::ptrdiff_t at = in.remove(fid, c);
-            if (at >= 0 && asChild)
-                pedigreeOf[static_cast<size_t>(c)].erase(pedigreeOf[static_cast<size_t>(c)].begin() + at);
-        }
+        for (int c : *shared)
+            in.remove(fid, c);
         return -1;
     };
     for (size_t fi = 0; fi < fams_.size(); ++fi) {
@@ -893,28 +986,45 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         for (int p : {f.husb, f.wife})
             if (p >= 0)
                 partnerOf.add(fid, p);
-        for (const int ref : f.childRefs) {
+        for (const int ref : childRefsOf(f)) {
             const int c = personOf(ref, fid, true);
             if (c < 0 || listedBy[static_cast<size_t>(c)] == fid)
                 continue;
             listedBy[static_cast<size_t>(c)] = fid;
             listed.push_back(pair(fid, c));
-            childrenOf[fi].push_back(c);
-            if (childOf.add(fid, c))
-                pedigreeOf[static_cast<size_t>(c)].push_back(0);
+            listedChildren.push_back(c);
+            childOf.add(fid, c);
         }
+        listedStart.push_back(static_cast<unsigned>(listedChildren.size()));
     }
     listedBy = {};
     std::sort(listed.begin(), listed.end());
-    // Children a family lists only from the child's side.
+    // Children a family lists only from the child's side, as (family, person) in the
+    // persons' order.
+    std::vector<std::pair<int, int>> unlisted;
     for (size_t i = 0; i < n; ++i)
-        for (int f : childOf.of(static_cast<int>(i)))
+        childOf.forEach(static_cast<int>(i), [&](int f) {
             if (!std::binary_search(listed.begin(), listed.end(), pair(f, static_cast<int>(i))))
-                childrenOf[static_cast<size_t>(f)].push_back(static_cast<int>(i));
+                unlisted.emplace_back(f, static_cast<int>(i));
+        });
     listed = {};
+    std::stable_sort(unlisted.begin(), unlisted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    Slots children;
+    children.at.reserve(listedChildren.size() + unlisted.size());
+    children.start.reserve(fams_.size() + 1);
+    children.start.push_back(0);
+    for (size_t fi = 0, u = 0; fi < fams_.size(); ++fi) {
+        children.at.insert(children.at.end(), listedChildren.begin() + listedStart[fi], listedChildren.begin() + listedStart[fi + 1]);
+        for (; u < unlisted.size() && unlisted[u].first == static_cast<int>(fi); ++u)
+            children.at.push_back(unlisted[u].second);
+        children.start.push_back(static_cast<unsigned>(children.at.size()));
+    }
+    listedChildren = {};
+    listedStart = {};
+    unlisted = {};
     // From here on the lists are only read: one array each.
-    const Slots childIn = flatten(childOf.take()), partnerIn = flatten(partnerOf.take()), pedigree = flatten(std::move(pedigreeOf));
-    const Slots children = flatten(std::move(childrenOf));
+    Slots pedigree;
+    const Slots childIn = childOf.take(&pedigree), partnerIn = partnerOf.take();
     // What found the links is not needed again.
     famcRefs_ = {};
     famsRefs_ = {};
@@ -923,8 +1033,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     indiByRef_ = {};
     famByRef_ = {};
     refs_ = XrefTable();
-    for (Fam& f : fams_)
-        f.childRefs = {};
+    familyChildRefs_ = {};
 
     auto add = [&](PersonRow&, Details& d, const QString& kind, const QString& text) { d.lines.push_back(Line{&kind, text, {}}); };
     auto pedigreeIn = [&](int person, int fid) {
@@ -961,7 +1070,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     // Brothers and sisters: the other children of the birth family, then those of further
     // families without parents the person was born into.
     SiblingGroups groups;
-    groups.members.resize(fams_.size());
+    groups.members.start.reserve(fams_.size() + 1);
+    groups.members.start.push_back(0);
     auto isMember = [&](int c, int fid, bool parentless) {
         return birthFamily[static_cast<size_t>(c)] == fid || (parentless && isBirthPedigree(pedigreeIn(c, fid)));
     };
@@ -986,11 +1096,12 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         for (int c : children[fi]) {
             if (!isMember(c, fid, parentless))
                 continue;
-            const std::pair<int, int> entry(fid, static_cast<int>(groups.members[fi].size()));
+            const std::pair<int, int> entry(fid, static_cast<int>(groups.members.at.size() - groups.members.start.back()));
             const auto at = static_cast<size_t>(c);
             groups.entries[birthFamily[at] == fid ? groups.start[at] : cursor[at]++] = entry;
-            groups.members[fi].push_back(c);
+            groups.members.at.push_back(c);
         }
+        groups.members.start.push_back(static_cast<unsigned>(groups.members.at.size()));
     }
     // The further groups in the person's own order of families.
     for (size_t i = 0; i < n; ++i) {
@@ -1002,19 +1113,22 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         }
     }
     const Slots siblingsKept = pairSiblings(groups, schema::MaxSiblings);
-    const Slots members = flatten(std::move(groups.members)); // of each family, as brothers and sisters
+    const Slots& members = groups.members; // of each family, as brothers and sisters
 
     // Spouses: the other partner of each of the person's families, each once.
-    std::vector<std::vector<int>> partnerCandidates(n);
+    Slots partnerCandidates;
+    partnerCandidates.start.reserve(n + 1);
+    partnerCandidates.start.push_back(0);
     for (size_t i = 0; i < n; ++i) {
         const int self = static_cast<int>(i);
         for (int fid : partnerIn[i]) {
             const Fam& f = fams_[static_cast<size_t>(fid)];
             const int other = f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
-            auto& mine = partnerCandidates[i];
-            if (other >= 0 && other != self && std::find(mine.begin(), mine.end(), other) == mine.end())
-                mine.push_back(other);
+            const auto mine = partnerCandidates.at.begin() + partnerCandidates.start.back();
+            if (other >= 0 && other != self && std::find(mine, partnerCandidates.at.end(), other) == partnerCandidates.at.end())
+                partnerCandidates.at.push_back(other);
         }
+        partnerCandidates.start.push_back(static_cast<unsigned>(partnerCandidates.at.size()));
     }
     const Slots spousesKept = pairPartners(partnerCandidates, schema::MaxSpouses);
     partnerCandidates = {};
@@ -1072,14 +1186,27 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     std::vector<std::array<int, 2>> parentsOf(n, {-1, -1});
     int ownParents = 0;
     QString firstOwnParent;
+    // What found the links is let go of; the records are stored on another thread, which
+    // takes its heap from the system, not from what this one has freed.
+    releaseFreeHeap();
 
     for (size_t i = 0; i < n; ++i) {
         const Indi& p = indis_[i];
         Details d;
-        if (i < heldDetails_.size())
+        if (i < heldDetails_.size()) {
             d = std::move(heldDetails_[i]);
-        else
+            // The details held are let go of as their records are made, while the records
+            // are stored on another thread, whose heap cannot take up what this one frees:
+            // handed back in steps, it is not held twice.
+            if (i + 1 == heldDetails_.size()) {
+                heldDetails_ = {};
+                releaseFreeHeap();
+            } else if ((i + 1) % HeldDetailsReleased == 0) {
+                releaseFreeHeap();
+            }
+        } else {
             details(d);
+        }
         PersonRow row;
         const int self = static_cast<int>(i);
         row.name = nameOf(self);
@@ -1210,9 +1337,10 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
                 }
             }
             const bool spouseHoldsDates = other >= 0 && other != self;
-            for (const FamilyLine& l : f.lines)
+            for (const HeldFamilyLine& l : linesOf(f))
                 if (!(l.whenAlone && spouseHoldsDates))
-                    d.lines.push_back(Line{l.kind, l.label + with() + QStringLiteral(": ") + l.rest, l.noteRef});
+                    d.lines.push_back(Line{l.kind, familyTexts_.text(l.label) + with() + QStringLiteral(": ") + familyTexts_.text(l.rest),
+                                           familyTexts_.text(l.noteRef)});
             // A family of the person alone has no slot to stand in; the line keeps it, and the
             // export writes the family again from it.
             if (other < 0 && children[static_cast<size_t>(fid)].empty() && isPartner(fid, self))
@@ -1286,8 +1414,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
                                 .arg(firstOwnParent);
     reportParentCycles(parentsOf);
     for (const Fam& f : fams_)
-        if (f.husb < 0 && f.wife < 0 && !f.lines.empty())
-            report_.notImported[QStringLiteral("events and notes of families without partners")] += static_cast<int>(f.lines.size());
+        if (f.husb < 0 && f.wife < 0 && f.linesTo > f.linesFrom)
+            report_.notImported[QStringLiteral("events and notes of families without partners")] += static_cast<int>(f.linesTo - f.linesFrom);
     report_.people = static_cast<int>(n);
     report_.families = static_cast<int>(fams_.size());
     int unusedNotes = 0;
@@ -1346,6 +1474,9 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
                                .arg(reader.firstLevelJumpLine());
     if (progress && !progress(60, QStringLiteral("Linking the family")))
         throw GedcomError::cancel();
+    // The reading's texts and records are let go of; what linking needs is held in few
+    // large arrays, which the system gives apart from the heap.
+    releaseFreeHeap();
 
     // The people whose details were left out get them from the second reading.
     const size_t held = mapper.peopleWithDetails();
@@ -1430,6 +1561,9 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
                     throw GedcomError::cancel();
             },
             progress, options.heldDetailBytes);
+        // The mapping has let go of the whole family; the indexes are built next, with a
+        // cache of their own.
+        releaseFreeHeap();
     } catch (...) {
         // The records are stored behind the mapping: one that failed is the error to tell.
         if (out)

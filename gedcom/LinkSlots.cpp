@@ -50,31 +50,13 @@ struct Block {
 
 } // namespace
 
-Slots flatten(std::vector<std::vector<int>>&& lists)
-{
-    size_t total = 0;
-    for (const std::vector<int>& l : lists)
-        total += l.size();
-    Slots out;
-    out.at.reserve(total);
-    out.start.reserve(lists.size() + 1);
-    out.start.push_back(0);
-    for (std::vector<int>& l : lists) {
-        out.at.insert(out.at.end(), l.begin(), l.end());
-        out.start.push_back(static_cast<unsigned>(out.at.size()));
-        l = {};
-    }
-    lists = {};
-    return out;
-}
-
-Slots pairPartners(const std::vector<std::vector<int>>& candidates, int limit)
+Slots pairPartners(const Slots& candidates, int limit)
 {
     const size_t n = candidates.size();
     const auto cap = static_cast<size_t>(limit);
     // Where b stands among a's partners; -1 when a does not name b. Lists are short.
     auto place = [&](int a, int b) {
-        const std::vector<int>& c = candidates[static_cast<size_t>(a)];
+        const std::span<const int> c = candidates[static_cast<size_t>(a)];
         const auto at = std::find(c.begin(), c.end(), b);
         return at == c.end() ? -1 : static_cast<int>(at - c.begin());
     };
@@ -89,7 +71,7 @@ Slots pairPartners(const std::vector<std::vector<int>>& candidates, int limit)
     // First the pairs each side ranks among its first: a person's first partners in the
     // file stay in the slots, whoever comes first in the file.
     for (size_t a = 0; a < n; ++a) {
-        const std::vector<int>& mine = candidates[a];
+        const std::span<const int> mine = candidates[a];
         for (size_t k = 0; k < mine.size() && k < cap; ++k) {
             const int b = mine[k];
             if (b <= static_cast<int>(a))
@@ -101,7 +83,7 @@ Slots pairPartners(const std::vector<std::vector<int>>& candidates, int limit)
     }
     // Then the slots left free, in order, where both still have room.
     for (size_t a = 0; a < n; ++a) {
-        const std::vector<int>& mine = candidates[a];
+        const std::span<const int> mine = candidates[a];
         const int self = static_cast<int>(a);
         for (size_t k = 0; k < mine.size() && room(self); ++k) {
             const int b = mine[k];
@@ -146,7 +128,7 @@ Slots pairSiblings(const SiblingGroups& groups, int limit)
         const auto mine = groups.of(self);
         for (size_t r = 0; r < mine.size() && !full(self); ++r) {
             const auto group = static_cast<size_t>(mine[r].first);
-            const std::vector<int>& m = groups.members[group];
+            const std::span<const int> m = groups.members[group];
             size_t& from = open[group];
             while (from < m.size() && full(m[from]))
                 ++from;

@@ -19,22 +19,19 @@ struct Slots {
         return {at.data() + start[static_cast<size_t>(p)], start[static_cast<size_t>(p) + 1] - start[static_cast<size_t>(p)]};
     }
     std::span<const int> operator[](size_t p) const { return of(static_cast<int>(p)); }
+    size_t size() const { return start.empty() ? 0 : start.size() - 1; }
 };
-
-// Lists by person as one array; each list is let go of as soon as it is copied, so that the
-// two are never held whole at once.
-Slots flatten(std::vector<std::vector<int>>&& lists);
 
 // Per person, the partners in the order of the person's families (each once). A pair is kept
 // when each is among the other's first `limit`; slots still free are then filled in order
 // with partners who name each other. The result is per person, in the candidates' order.
-Slots pairPartners(const std::vector<std::vector<int>>& candidates, int limit);
+Slots pairPartners(const Slots& candidates, int limit);
 
 // Brothers and sisters come from groups (families); a person's candidates are the other
 // members of the person's groups, group by group, each once. Pairs are taken in the order of
 // the persons while both have room, so every kept pair holds a slot on both sides.
 struct SiblingGroups {
-    std::vector<std::vector<int>> members; // per group, in the file's order
+    Slots members; // per group, in the file's order
     // Per person: (group, own index in it), the person's in order at entries[start[p] .. start[p + 1]).
     std::vector<std::pair<int, int>> entries;
     std::vector<unsigned> start;

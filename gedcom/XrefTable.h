@@ -1,7 +1,7 @@
 #pragma once
-// The cross-references of a GEDCOM file, each text held once and all of them in one block of
-// characters: the xrefs of a million people cost some twenty bytes each, not a string each
-// and a hash node besides.
+// The cross-references of a GEDCOM file (or other texts that many records repeat), each text
+// held once and all of them in one block of characters: the xrefs of a million people cost
+// some twenty bytes each, not a string each and a hash node besides.
 #include "gedcom/TextBlock.h"
 
 #include <QString>
