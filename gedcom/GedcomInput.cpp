@@ -229,8 +229,12 @@ bool GedcomInput::next(QByteArray& piece)
             if (!high_)
                 high_ = hasHigh(pending_.constData(), cut);
             const QByteArrayView bytes = QByteArrayView(pending_).sliced(skip, cut - skip);
-            checked_.resize(static_cast<size_t>(decoder_->requiredSpace(bytes.size())));
-            decoder_->appendToBuffer(checked_.data(), bytes);
+            // Checked a slice at a time, so that what the check writes stays in the cache;
+            // the decoder carries a character cut by a slice's end over to the next.
+            constexpr qsizetype Slice = 64 * 1024;
+            checked_.resize(static_cast<size_t>(decoder_->requiredSpace(Slice)));
+            for (qsizetype at = 0; at < bytes.size() && !decoder_->hasError(); at += Slice)
+                decoder_->appendToBuffer(checked_.data(), bytes.sliced(at, std::min(Slice, bytes.size() - at)));
             if (decoder_->hasError()) {
                 if (passes_ > 0)
                     throwChanged();
@@ -238,8 +242,14 @@ bool GedcomInput::next(QByteArray& piece)
                 readWhole();
                 throw Restart{};
             }
-            piece = bytes.chopped(done_ && cut == pending_.size() ? cutShortAtEnd(bytes.data(), bytes.size()) : 0).toByteArray();
-            pending_.remove(0, cut);
+            const qsizetype end = cut - (done_ && cut == pending_.size() ? cutShortAtEnd(bytes.data(), bytes.size()) : 0);
+            // The piece takes the block's buffer; only the part of a line after the cut is copied.
+            QByteArray rest = pending_.sliced(cut);
+            piece = std::move(pending_);
+            piece.truncate(end);
+            if (skip > 0)
+                piece.remove(0, skip);
+            pending_ = std::move(rest);
             consumed_ += cut;
             return true;
         }

@@ -48,24 +48,22 @@ int GedcomReader::percentDone() const
     return text_.isEmpty() ? 100 : static_cast<int>(pos_ * 100 / text_.size());
 }
 
-QString GedcomReader::intern(QByteArrayView tag)
+const QString& GedcomReader::intern(QByteArrayView tag)
 {
     // The same few dozen tags make up most lines; one shared string for each saves an
     // allocation per line. Tags of up to seven ASCII characters are found by a key of
     // their bytes and length.
-    if (tag.size() > 7) {
-        QString t;
-        setFromUtf8(t, tag);
-        return t;
-    }
+    static thread_local QString other;
     quint64 key = 0;
-    for (char c : tag) {
-        if (static_cast<unsigned char>(c) > 0x7F) {
-            QString t;
-            setFromUtf8(t, tag);
-            return t;
-        }
-        key = (key << 8) | static_cast<unsigned char>(c);
+    bool ascii = tag.size() <= 7;
+    for (qsizetype i = 0; ascii && i < tag.size(); ++i) {
+        const auto c = static_cast<unsigned char>(tag[i]);
+        ascii = c <= 0x7F;
+        key = (key << 8) | c;
+    }
+    if (!ascii) {
+        setFromUtf8(other, tag);
+        return other;
     }
     key |= quint64(tag.size()) << 56;
     // The last string found for each of a few slots, before the pool is asked.
@@ -80,13 +78,14 @@ QString GedcomReader::intern(QByteArrayView tag)
     static thread_local QHash<quint64, QString> pool;
     auto it = pool.constFind(key);
     if (it == pool.constEnd()) {
-        const QString t = QString::fromLatin1(tag.data(), tag.size());
-        if (pool.size() >= 4096)
-            return t;
-        it = pool.insert(key, t);
+        if (pool.size() >= 4096) {
+            other = QString::fromLatin1(tag.data(), tag.size());
+            return other;
+        }
+        it = pool.insert(key, QString::fromLatin1(tag.data(), tag.size()));
     }
     slot = Recent{key, *it};
-    return *it;
+    return slot.tag;
 }
 
 namespace {
@@ -206,7 +205,7 @@ void GedcomReader::unescapeInto(QString& out, QByteArrayView v, bool append)
     QString& into = append ? part_ : out;
     // '@' is one byte and never part of another character's bytes: the bytes are unescaped
     // as the text would be.
-    if (!v.contains('@')) {
+    if (v.isEmpty() || !std::memchr(v.data(), '@', static_cast<size_t>(v.size()))) {
         setFromUtf8(into, v);
     } else if (v.size() >= 3 && v.front() == '@' && v.back() == '@' && v[1] != '@' && v[1] != '#'
                && !v.sliced(1, v.size() - 2).contains('@')) {
@@ -232,7 +231,12 @@ void GedcomReader::fill(GedcomNode& node, const Line& l)
         node.xref = QString();
     else
         setFromUtf8(node.xref, l.xref);
-    node.tag = intern(l.tag);
+    // A reused node mostly has the tag it had: then it keeps its string.
+    bool same = node.tag.size() == l.tag.size();
+    for (qsizetype k = 0; same && k < l.tag.size(); ++k)
+        same = node.tag[k].unicode() == static_cast<unsigned char>(l.tag[k]) && static_cast<unsigned char>(l.tag[k]) < 0x80;
+    if (!same)
+        node.tag = intern(l.tag);
     unescapeInto(node.value, l.value, false);
     node.line = l.number;
     node.filled = 0;
@@ -293,12 +297,13 @@ bool GedcomReader::readRecord(GedcomNode& record)
         }
         stack_.resize(static_cast<size_t>(level));
         GedcomNode* parent = stack_.back();
-        if (l.tag == "CONC") {
+        const bool continued = l.tag.size() == 4 && l.tag[0] == 'C' && l.tag[1] == 'O' && l.tag[2] == 'N';
+        if (continued && l.tag[3] == 'C') {
             unescapeInto(parent->value, l.value, true);
             stack_.push_back(parent); // nothing hangs below a CONC; keep the depth consistent
             continue;
         }
-        if (l.tag == "CONT") {
+        if (continued && l.tag[3] == 'T') {
             parent->value += QLatin1Char('\n');
             unescapeInto(parent->value, l.value, true);
             stack_.push_back(parent);

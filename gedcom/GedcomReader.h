@@ -68,7 +68,8 @@ private:
     // The value's text into `out`, its "@@" undone; appended when `append` is set.
     void unescapeInto(QString& out, QByteArrayView value, bool append);
     void fill(GedcomNode& node, const Line& l);
-    static QString intern(QByteArrayView tag);
+    // Valid until the next call.
+    static const QString& intern(QByteArrayView tag);
 
     QByteArray text_;
     std::function<bool(QByteArray&)> nextPiece_;
