@@ -378,7 +378,8 @@ private:
     QString noteText(const QString& text, bool isRef);
     void nameUnique();
     void keepNameValue(PersonRecord& p, const QString& value);
-    void reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf);
+    // `parentOf(person, k)`: the person's father (k = 0) or mother (k = 1) as linked, or -1.
+    void reportParentCycles(const std::function<int(size_t, size_t)>& parentOf);
     int resolveIndi(int ref);
     int resolveFam(int ref);
     // The number of a cross-reference, the same for the same text.
@@ -819,18 +820,19 @@ void Mapper::keepNameValue(PersonRecord& p, const QString& value)
 // People who are their own ancestors (A a parent of B, B a parent of A) are kept as the file
 // has them, as nothing tells which link is wrong, but the report names them. The search goes
 // up the parent links once from every person, without recursion: lines may be long.
-void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf)
+void Mapper::reportParentCycles(const std::function<int(size_t, size_t)>& parentOf)
 {
     enum : char {
         Unseen,
         OnPath,
         Done
     };
-    std::vector<char> state(parentsOf.size(), Unseen);
+    const size_t n = indis_.size();
+    std::vector<char> state(n, Unseen);
     std::vector<std::pair<int, int>> path; // person, next parent to follow
     int cycles = 0;
     QStringList firstCycle;
-    for (size_t start = 0; start < parentsOf.size(); ++start) {
+    for (size_t start = 0; start < n; ++start) {
         if (state[start] != Unseen)
             continue;
         path.emplace_back(static_cast<int>(start), 0);
@@ -842,7 +844,7 @@ void Mapper::reportParentCycles(const std::vector<std::array<int, 2>>& parentsOf
                 path.pop_back();
                 continue;
             }
-            const int parent = parentsOf[static_cast<size_t>(person)][static_cast<size_t>(next++)];
+            const int parent = parentOf(static_cast<size_t>(person), static_cast<size_t>(next++));
             if (parent < 0 || state[static_cast<size_t>(parent)] == Done)
                 continue;
             if (state[static_cast<size_t>(parent)] == OnPath) {
@@ -1103,6 +1105,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         }
         groups.members.start.push_back(static_cast<unsigned>(groups.members.at.size()));
     }
+    cursor = {};
     // The further groups in the person's own order of families.
     for (size_t i = 0; i < n; ++i) {
         const auto from = groups.entries.begin() + groups.start[i] + (birthFamily[i] >= 0 ? 1 : 0);
@@ -1182,8 +1185,6 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             return QStringLiteral("the children of ") + parents.join(QStringLiteral(" and "));
         return QStringLiteral("the brothers and sisters of ") + nameOf(groupHolder(fid));
     };
-    // The parents as linked, for the search for people who are their own ancestors.
-    std::vector<std::array<int, 2>> parentsOf(n, {-1, -1});
     int ownParents = 0;
     QString firstOwnParent;
     // What found the links is let go of; the records are stored on another thread, which
@@ -1228,7 +1229,6 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             if (f.husb >= 0 && f.husb != self) {
                 if (bits & FatherKept) {
                     row.father = nameOf(f.husb);
-                    parentsOf[i][0] = f.husb;
                 } else {
                     add(row, d, kept::ExtraChild, QStringLiteral("Father: ") + nameOf(f.husb));
                 }
@@ -1236,7 +1236,6 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             if (f.wife >= 0 && f.wife != self) {
                 if (bits & MotherKept) {
                     row.mother = nameOf(f.wife);
-                    parentsOf[i][1] = f.wife;
                 } else {
                     add(row, d, kept::ExtraChild, QStringLiteral("Mother: ") + nameOf(f.wife));
                 }
@@ -1412,7 +1411,17 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         report_.warnings << QStringLiteral("%1 person(s) are their own father or mother in the file (the first: %2); that link was left out.")
                                 .arg(ownParents)
                                 .arg(firstOwnParent);
-    reportParentCycles(parentsOf);
+    // The parents as linked, for the search for people who are their own ancestors: as the
+    // records above took them.
+    reportParentCycles([&](size_t person, size_t k) {
+        const int born = birthFamily[person];
+        if (born < 0)
+            return -1;
+        const Fam& f = fams_[static_cast<size_t>(born)];
+        const int parent = k == 0 ? f.husb : f.wife;
+        const bool linked = parentKept[person] & (k == 0 ? FatherKept : MotherKept);
+        return parent >= 0 && parent != static_cast<int>(person) && linked ? parent : -1;
+    });
     for (const Fam& f : fams_)
         if (f.husb < 0 && f.wife < 0 && f.linesTo > f.linesFrom)
             report_.notImported[QStringLiteral("events and notes of families without partners")] += static_cast<int>(f.linesTo - f.linesFrom);
