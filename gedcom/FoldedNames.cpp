@@ -4,6 +4,13 @@
 #include <bit>
 
 namespace gedcom {
+namespace {
+
+// Seeded for the process, as Qt's own hashes are: a file cannot be made of names that all
+// land on one slot.
+unsigned hashOf(const QString& folded) { return static_cast<unsigned>(qHash(folded, QHashSeed::globalSeed())); }
+
+} // namespace
 
 FoldedNames::FoldedNames(size_t people, std::function<QString(size_t)> name) : name_(std::move(name)),
                                                                                ids_(people, -1)
@@ -13,7 +20,7 @@ FoldedNames::FoldedNames(size_t people, std::function<QString(size_t)> name) : n
     slots_.resize(std::bit_ceil(std::max<size_t>(16, people * 2)));
     for (size_t i = 0; i < people; ++i) {
         const QString folded = name_(i).toCaseFolded();
-        const auto hash = static_cast<unsigned>(qHash(folded));
+        const unsigned hash = hashOf(folded);
         Slot& slot = slots_[slotOf(folded, hash)];
         if (slot.id < 0) {
             slot = Slot{static_cast<int>(firstOf_.size()), hash};
@@ -36,7 +43,7 @@ size_t FoldedNames::slotOf(const QString& folded, unsigned hash) const
 
 int FoldedNames::find(const QString& folded) const
 {
-    return slots_[slotOf(folded, static_cast<unsigned>(qHash(folded)))].id;
+    return slots_[slotOf(folded, hashOf(folded))].id;
 }
 
 } // namespace gedcom
