@@ -69,10 +69,20 @@ struct FamilyLine {
     bool whenAlone = false; // only for a partner without a spouse slot to hold the dates
 };
 
-// What a person's record needs of the person alone; it grows with the text of the file, and
-// linking and naming the family need none of it.
 // How many people's held details are let go of before the free heap is handed back.
 constexpr size_t HeldDetailsReleased = 32768;
+// From how many people the free heap is handed back between the phases. For a smaller family
+// the pages handed back are soon taken again, each at the cost of a fault: the mapping of one
+// family of 10,000 children took half as long again.
+constexpr size_t HandBackFrom = 65536;
+void handBackFreeHeap(size_t people)
+{
+    if (people >= HandBackFrom)
+        releaseFreeHeap();
+}
+
+// What a person's record needs of the person alone; it grows with the text of the file, and
+// linking and naming the family need none of it.
 
 struct Details {
     QString bornPlace, deadPlace;
@@ -1189,7 +1199,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     QString firstOwnParent;
     // What found the links is let go of; the records are stored on another thread, which
     // takes its heap from the system, not from what this one has freed.
-    releaseFreeHeap();
+    handBackFreeHeap(n);
 
     for (size_t i = 0; i < n; ++i) {
         const Indi& p = indis_[i];
@@ -1201,9 +1211,9 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             // handed back in steps, it is not held twice.
             if (i + 1 == heldDetails_.size()) {
                 heldDetails_ = {};
-                releaseFreeHeap();
+                handBackFreeHeap(n);
             } else if ((i + 1) % HeldDetailsReleased == 0) {
-                releaseFreeHeap();
+                handBackFreeHeap(n);
             }
         } else {
             details(d);
@@ -1485,7 +1495,7 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
         throw GedcomError::cancel();
     // The reading's texts and records are let go of; what linking needs is held in few
     // large arrays, which the system gives apart from the heap.
-    releaseFreeHeap();
+    handBackFreeHeap(mapper.people());
 
     // The people whose details were left out get them from the second reading.
     const size_t held = mapper.peopleWithDetails();
@@ -1572,7 +1582,7 @@ ImportReport importGedcomFile(const QString& gedcomPath, const QString& familyPa
             progress, options.heldDetailBytes);
         // The mapping has let go of the whole family; the indexes are built next, with a
         // cache of their own.
-        releaseFreeHeap();
+        handBackFreeHeap(static_cast<size_t>(report.people));
     } catch (...) {
         // The records are stored behind the mapping: one that failed is the error to tell.
         if (out)
