@@ -161,46 +161,78 @@ void syncFile(const QString& path, int flags)
     }
 }
 
+// The two orders a load can make the indexes in: all of them after the rows, or the
+// import's (SqliteStore::bulkIndexSql: some on the empty table, the rest after).
+enum class IndexOrder {
+    RowsFirst,
+    ImportOrder
+};
+
+// Every row bound straight from memory, a statement of `kRows` rows at a time as the store
+// does (the rest one by one).
+void insertStoredRows(sqlite3* h, const StoredRows& rows)
+{
+    constexpr size_t kRows = 256;
+    QStringList cols;
+    for (int i = 0; i < schema::ColumnCount; ++i)
+        cols << schema::columnName(i);
+    const auto sql = [&](size_t n) {
+        QStringList values;
+        for (size_t r = 0; r < n; ++r) {
+            QStringList marks;
+            for (int i = 0; i < schema::ColumnCount; ++i)
+                marks << QStringLiteral("?%1").arg(r * schema::ColumnCount + static_cast<size_t>(i) + 1);
+            values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        return QStringLiteral("INSERT INTO Individual (%1) VALUES %2").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    };
+    Statement many(h, sql(kRows)), one(h, sql(1));
+    const auto bind = [&](sqlite3_stmt* s, size_t from, size_t n) {
+        for (size_t k = 0; k < n * schema::ColumnCount; ++k) {
+            const size_t cell = from * schema::ColumnCount + k;
+            if (rows.isNull[cell])
+                sqlite3_bind_null(s, static_cast<int>(k) + 1);
+            else
+                sqlite3_bind_text(s, static_cast<int>(k) + 1, rows.cells[cell].constData(), static_cast<int>(rows.cells[cell].size()), SQLITE_STATIC);
+        }
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    };
+    size_t r = 0;
+    for (; rows.count - r >= kRows; r += kRows)
+        bind(many.get(), r, kRows);
+    for (; r < rows.count; ++r)
+        bind(one.get(), r, 1);
+}
+
 // What any import of these rows must spend in SQLite: the same rows inserted into a new
-// file by one prepared statement in one transaction, with the settings of the import's
-// temporary file, the same indexes built afterwards, the file and its folder synced and
-// the file renamed into place. Seconds.
-double sqliteFloor(const StoredRows& rows, const QString& target)
+// file in one transaction, with the settings of the import's temporary file, the indexes
+// made in the order given, the file and its folder synced and the file renamed into place.
+// Seconds.
+double sqliteFloor(const StoredRows& rows, const QString& target, IndexOrder order)
 {
     const QString tmp = target + QStringLiteral(".floor-tmp");
     QFile::remove(tmp);
     QFile::remove(target);
+    QStringList before, after = schema::createIndexSql();
+    if (order == IndexOrder::ImportOrder) {
+        before = SqliteStore::bulkIndexSql(SqliteStore::BulkPhase::BeforeRows);
+        after = SqliteStore::bulkIndexSql(SqliteStore::BulkPhase::AfterRows);
+    }
     QElapsedTimer t;
     t.start();
     {
         auto db = Database::CreateDatabase(tmp, false);
         sqlite3* h = sqliteHandle(*db);
         SqliteStore::bulkLoadSettings(h); // the import's own, whatever they become
-        QStringList cols, marks;
-        for (int i = 0; i < schema::ColumnCount; ++i) {
-            cols << schema::columnName(i);
-            marks << QStringLiteral("?%1").arg(i + 1);
-        }
         execSql(h, QStringLiteral("BEGIN"));
-        {
-            Statement insert(h, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-            sqlite3_stmt* s = insert.get();
-            for (size_t r = 0; r < rows.count; ++r) {
-                for (int i = 0; i < schema::ColumnCount; ++i) {
-                    const size_t k = r * schema::ColumnCount + static_cast<size_t>(i);
-                    if (rows.isNull[k])
-                        sqlite3_bind_null(s, i + 1);
-                    else
-                        sqlite3_bind_text(s, i + 1, rows.cells[k].constData(), static_cast<int>(rows.cells[k].size()), SQLITE_STATIC);
-                }
-                sqlite3_step(s);
-                sqlite3_reset(s);
-            }
-        }
+        for (const QString& sql : before)
+            execSql(h, sql);
+        insertStoredRows(h, rows);
         execSql(h, QStringLiteral("COMMIT"));
         SqliteStore::bulkIndexSettings(h);
         execSql(h, QStringLiteral("BEGIN"));
-        for (const QString& sql : schema::createIndexSql())
+        for (const QString& sql : after)
             execSql(h, sql);
         execSql(h, QStringLiteral("COMMIT"));
         db->Close();
@@ -266,13 +298,13 @@ struct CliCase {
     QString family;
 };
 
-// One iteration: the CLI import, then the SQLite floor of the rows it wrote. The time is
-// the import's; `floor_s` and `ratio` put it beside the floor of the same moment.
+// One iteration: the CLI import, then the SQLite floor of the rows it wrote, both ways. The
+// time is the import's; `floor_s` and `ratio` put it beside the floor of the same moment.
 void BM_CliImport(benchmark::State& state, const CliCase* c)
 {
     const QString out = scratch(QStringLiteral("cli-import.mdb"));
     StoredRows rows = readStoredRows(c->family);
-    double floorSum = 0, ratioSum = 0, peak = 0;
+    double floorSum = 0, rowsFirstSum = 0, importOrderSum = 0, ratioSum = 0, peak = 0;
     int n = 0;
     for (auto _ : state) {
         const auto [seconds, rssMb] = runCliImport(c->gedcom, out);
@@ -280,9 +312,15 @@ void BM_CliImport(benchmark::State& state, const CliCase* c)
             state.SkipWithError("lineary-cli import failed");
             break;
         }
-        const double floor = sqliteFloor(rows, scratch(QStringLiteral("floor.mdb")));
+        // Whichever order costs SQLite less is the floor: an import cannot look better
+        // against the floor by choosing the dearer order.
+        const double rowsFirst = sqliteFloor(rows, scratch(QStringLiteral("floor.mdb")), IndexOrder::RowsFirst);
+        const double importOrder = sqliteFloor(rows, scratch(QStringLiteral("floor.mdb")), IndexOrder::ImportOrder);
+        const double floor = std::min(rowsFirst, importOrder);
         state.SetIterationTime(seconds);
         floorSum += floor;
+        rowsFirstSum += rowsFirst;
+        importOrderSum += importOrder;
         ratioSum += seconds / floor;
         peak = std::max(peak, rssMb);
         ++n;
@@ -290,6 +328,8 @@ void BM_CliImport(benchmark::State& state, const CliCase* c)
     QFile::remove(out);
     if (n > 0) {
         state.counters["floor_s"] = floorSum / n;
+        state.counters["floor_rows_first_s"] = rowsFirstSum / n;
+        state.counters["floor_import_order_s"] = importOrderSum / n;
         state.counters["ratio"] = ratioSum / n;
         state.counters["peak_MB"] = peak;
     }

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <vector>
 
 namespace {
 
 // Every this many records the progress is told (and may cancel).
 constexpr qint64 kProgressStep = 1000;
+constexpr size_t kRowsAtOnce = 256;
 
 qint64 load(Database& source, RecordStore& target, const CopyProgress& progress)
 {
@@ -22,9 +24,17 @@ qint64 load(Database& source, RecordStore& target, const CopyProgress& progress)
     for (int p = 0; p < schema::ColumnCount; ++p)
         all << p;
     target.beginBulkLoad();
-    NewRow row;
+    // Handed over a few hundred at a time: a store may take them in one statement.
+    std::vector<NewRow> rows(kRowsAtOnce);
+    size_t filled = 0;
+    const auto store = [&] {
+        size_t failed = 0;
+        target.bulkInsert(rows.data(), filled, failed);
+        filled = 0;
+    };
     qint64 done = 0;
     source.store().scan(all, [&](const StoredRow& stored) {
+        NewRow& row = rows[filled];
         row.clear();
         for (int p = 0; p < schema::ColumnCount; ++p) {
             const QByteArrayView v = stored.cell(p);
@@ -34,10 +44,12 @@ qint64 load(Database& source, RecordStore& target, const CopyProgress& progress)
             row.buffer().append(v.data(), v.size());
             row.endCell(p, from);
         }
-        target.bulkInsert(row);
+        if (++filled == rows.size())
+            store();
         if (++done % kProgressStep == 0 && progress && !progress(done, total))
             throw DbError(DbError::Cancelled, QStringLiteral("The copy was cancelled; nothing was written."));
     });
+    store();
     target.finishBulkLoad();
     if (progress)
         progress(done, total);

@@ -171,10 +171,17 @@ public:
     // complete once the store is closed. A failure on the way leaves a store to throw away.
     virtual void beginBulkLoad() = 0;
     virtual void bulkInsert(const NewRow& row) = 0;
+    // rows[0..count) in that order, as one step where the back end can. On a failure it
+    // throws with `failed` set to the row that could not be stored.
+    virtual void bulkInsert(const NewRow* rows, size_t count, size_t& failed)
+    {
+        for (failed = 0; failed < count; ++failed)
+            bulkInsert(rows[failed]);
+    }
     virtual void finishBulkLoad() = 0;
 
-    // The lookup indexes (name, references); building them after a bulk load is many times
-    // faster than loading into them.
+    // The lookup indexes (name, references). A bulk load makes them itself, each the
+    // cheaper way for its back end: on the empty table or after the rows.
     virtual void buildIndexes() = 0;
 
     // Other programs writing the same family meanwhile. A store nobody else can write while

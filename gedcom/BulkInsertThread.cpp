@@ -67,8 +67,7 @@ void BulkInsertThread::run()
         std::exception_ptr failure;
         size_t r = 0;
         try {
-            for (; r < batch.used; ++r)
-                store_.bulkInsert(batch.rows[r]);
+            store_.bulkInsert(batch.rows.data(), batch.used, r);
         } catch (...) {
             failure = failed_(batch.who[r], std::current_exception());
         }

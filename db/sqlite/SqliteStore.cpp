@@ -267,7 +267,7 @@ void SqliteStore::close()
         return;
     if (!inTrans_)
         endRead(); // only reads are open here
-    for (Statement* st : {&selectRow_, &first_, &next_, &find_, &count_, &before_, &references_, &bulkInsert_, &fetch_, &namesAfter_})
+    for (Statement* st : {&selectRow_, &first_, &next_, &find_, &count_, &before_, &references_, &bulkInsert_, &bulkInsertMany_, &fetch_, &namesAfter_})
         *st = Statement();
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -593,14 +593,46 @@ int SqliteStore::fetchMany(const std::vector<RecordId>& ids, const QList<int>& p
     return found;
 }
 
+namespace {
+
+// Rows bound to one INSERT of many: the statement's cursors on the table and on every index
+// made before the rows are opened once for these, not once a row.
+constexpr size_t kRowsAStatement = 256;
+
+// The reference columns few people have a value in: a second spouse, a fourth child, a fifth
+// brother or sister and beyond. A build after the rows scans the whole table for each of
+// them whatever it finds; kept up while the rows go in, each costs a few index entries.
+bool rarelyFilled(int column)
+{
+    return (column >= schema::spouseColumn(2) && column <= schema::spouseColumn(schema::MaxSpouses))
+           || (column >= schema::childColumn(4) && column <= schema::childColumn(schema::MaxChildren))
+           || (column >= schema::siblingColumn(5) && column <= schema::siblingColumn(schema::MaxSiblings));
+}
+
+QString insertSql(size_t rows)
+{
+    QStringList cols, values;
+    for (int i = 0; i < schema::ColumnCount; ++i)
+        cols << schema::columnName(i);
+    for (size_t r = 0; r < rows; ++r) {
+        QStringList marks;
+        for (int i = 0; i < schema::ColumnCount; ++i)
+            marks << QStringLiteral("?%1").arg(r * schema::ColumnCount + static_cast<size_t>(i) + 1);
+        values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return QStringLiteral("INSERT INTO Individual (%1) VALUES %2").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+} // namespace
+
 void SqliteStore::bulkLoadSettings(sqlite3* db)
 {
     // The new file is thrown away on any failure, so it needs no journal, and it is synced
     // once, whole, when the load is done.
     execSql(db, QStringLiteral("PRAGMA journal_mode=OFF"));
     execSql(db, QStringLiteral("PRAGMA synchronous=OFF"));
-    // The rows are only appended: a larger cache stores them no faster, and while they go
-    // in the import holds the whole family besides.
+    // The rows are appended, and the indexes kept up meanwhile are small: a larger cache
+    // stores them no faster, and while they go in the import holds the whole family besides.
     execSql(db, QStringLiteral("PRAGMA cache_size=-16384"));
     execSql(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
     execSql(db, QStringLiteral("PRAGMA threads=4")); // the index builds sort in parallel
@@ -613,17 +645,32 @@ void SqliteStore::bulkIndexSettings(sqlite3* db)
     execSql(db, QStringLiteral("PRAGMA cache_size=-262144"));
 }
 
+QStringList SqliteStore::bulkIndexSql(BulkPhase phase)
+{
+    // The name index and the references most people have are built after the rows, sorted:
+    // kept up row by row they cost more than their scans (random inserts into large
+    // B-trees), and their pages come out less dense.
+    const QStringList all = schema::createIndexSql();
+    QStringList out;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const bool before = i > 0 && rarelyFilled(schema::referenceColumns()[static_cast<size_t>(i - 1)]);
+        if (before == (phase == BulkPhase::BeforeRows))
+            out << all[i];
+    }
+    return out;
+}
+
 void SqliteStore::beginBulkLoad()
 {
     endRead();
     bulkLoadSettings(db_);
-    QStringList cols, marks;
-    for (int i = 0; i < schema::ColumnCount; ++i) {
-        cols << schema::columnName(i);
-        marks << QStringLiteral("?%1").arg(i + 1);
-    }
-    bulkInsert_ = Statement(db_, QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    bulkInsert_ = Statement(db_, insertSql(1));
+    // A library built to take fewer bound values gets the rows one at a time.
+    if (sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) >= static_cast<int>(kRowsAStatement) * schema::ColumnCount)
+        bulkInsertMany_ = Statement(db_, insertSql(kRowsAStatement));
     execSql(db_, QStringLiteral("BEGIN"));
+    for (const QString& sql : bulkIndexSql(BulkPhase::BeforeRows))
+        execSql(db_, sql);
 }
 
 void SqliteStore::bulkInsert(const NewRow& row)
@@ -641,9 +688,41 @@ void SqliteStore::bulkInsert(const NewRow& row)
     }
 }
 
+void SqliteStore::bulkInsert(const NewRow* rows, size_t count, size_t& failed)
+{
+    size_t done = 0;
+    for (; bulkInsertMany_.valid() && count - done >= kRowsAStatement; done += kRowsAStatement) {
+        failed = done;
+        try {
+            for (size_t r = done; r < done + kRowsAStatement; ++r, ++failed) {
+                const int base = static_cast<int>(r - done) * schema::ColumnCount + 1;
+                for (int i = 0; i < rows[r].count(); ++i) {
+                    const NewRow::Cell& c = rows[r].cell(i);
+                    bulkInsertMany_.bindUtf8(base + c.position, rows[r].bytes(c), c.len);
+                }
+            }
+            bulkInsertMany_.exec();
+        } catch (const DbError&) {
+            bulkInsertMany_.reset();
+            if (failed < done + kRowsAStatement)
+                throw; // a value the file cannot take: nothing of these rows was stored
+            // A record as a whole fails only once it is stored, and the statement does not
+            // say which. The load is lost either way; storing the rows one at a time finds
+            // the record to name.
+            for (failed = done; failed < done + kRowsAStatement; ++failed)
+                bulkInsert(rows[failed]);
+            failed = done;
+            throw;
+        }
+    }
+    for (failed = done; failed < count; ++failed)
+        bulkInsert(rows[failed]);
+}
+
 void SqliteStore::finishBulkLoad()
 {
     bulkInsert_ = Statement();
+    bulkInsertMany_ = Statement();
     execSql(db_, QStringLiteral("COMMIT"));
     bulkIndexSettings(db_);
     buildIndexes();

@@ -21,6 +21,13 @@ public:
     // The settings of a new file while it is loaded in bulk: for its rows, then for its indexes.
     static void bulkLoadSettings(sqlite3* db);
     static void bulkIndexSettings(sqlite3* db);
+    // The lookup indexes a bulk load makes on the empty table, and those it builds after the
+    // rows (together, schema::createIndexSql's).
+    enum class BulkPhase {
+        BeforeRows,
+        AfterRows
+    };
+    static QStringList bulkIndexSql(BulkPhase phase);
 
     sqlite3* handle() const { return db_; }
 
@@ -54,6 +61,7 @@ public:
 
     void beginBulkLoad() override;
     void bulkInsert(const NewRow& row) override;
+    void bulkInsert(const NewRow* rows, size_t count, size_t& failed) override;
     void finishBulkLoad() override;
     void buildIndexes() override;
     // The same, telling `progress` how far it got; a cancel throws DbError Cancelled and
@@ -81,7 +89,7 @@ private:
     bool readOnly_ = false;
     bool inTrans_ = false;
     ColumnSet present_{};
-    Statement selectRow_, first_, next_, find_, count_, before_, references_, bulkInsert_, fetch_, namesAfter_;
+    Statement selectRow_, first_, next_, find_, count_, before_, references_, bulkInsert_, bulkInsertMany_, fetch_, namesAfter_;
     QList<int> fetchPositions_;
 };
 

@@ -685,8 +685,12 @@ private slots:
     void recordNotStoredAmongMany_data()
     {
         QTest::addColumn<bool>("cancelLater");
-        QTest::newRow("the mapping goes on to the end") << false;
-        QTest::newRow("cancelled after the record was given") << true;
+        QTest::addColumn<bool>("tooLongTogether");
+        QTest::newRow("the mapping goes on to the end") << false << false;
+        QTest::newRow("cancelled after the record was given") << true << false;
+        // Each value fits; only the record as a whole fails, once SQLite stores it among
+        // the others given with it.
+        QTest::newRow("too long only as a whole") << false << true;
     }
 
     // The records are stored while the mapping makes the next ones. A record that could
@@ -695,12 +699,15 @@ private slots:
     void recordNotStoredAmongMany()
     {
         QFETCH(bool, cancelLater);
+        QFETCH(bool, tooLongTogether);
         QVERIFY(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&lowerLengthLimit)) == SQLITE_OK);
         const auto restore = qScopeGuard([] { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&lowerLengthLimit)); });
         QTemporaryDir d;
         const QString ged = d.filePath(QStringLiteral("in.ged")), mdb = d.filePath(QStringLiteral("out.mdb"));
-        QString people = QStringLiteral("0 @I1@ INDI\n1 NAME First /Berg/\n0 @I2@ INDI\n1 NAME Ann /Berg/\n1 NOTE ")
-                         + QString(LowLengthLimit + 1, QLatin1Char('x'));
+        const QString ann = tooLongTogether ? QStringLiteral("1 BIRT\n2 PLAC ") + QString(LowLengthLimit * 6 / 10, QLatin1Char('p'))
+                                                  + QStringLiteral("\n1 NOTE ") + QString(LowLengthLimit * 6 / 10, QLatin1Char('x'))
+                                            : QStringLiteral("1 NOTE ") + QString(LowLengthLimit + 1, QLatin1Char('x'));
+        QString people = QStringLiteral("0 @I1@ INDI\n1 NAME First /Berg/\n0 @I2@ INDI\n1 NAME Ann /Berg/\n") + ann;
         for (int k = 3; k <= 3000; ++k)
             people += QStringLiteral("\n0 @I%1@ INDI\n1 NAME P%1 /Berg/").arg(k);
         writeAll(ged, file551(people));
