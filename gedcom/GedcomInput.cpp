@@ -87,7 +87,19 @@ GedcomInput::GedcomInput(const QString& path) : shown_(QDir::toNativeSeparators(
 GedcomInput::GedcomInput(const QByteArray& bytes)
 {
     const DecodedText d = decodeGedcomBytes(bytes);
-    keepWhole(d.text);
+    // Bytes read as UTF-8 (or ASCII) throughout, without a byte order mark in front, are
+    // their text already: they go to the reader as they are.
+    bool asTheyAre = false;
+    if (!bytes.startsWith("\xEF\xBB\xBF") && (d.encoding == QLatin1String("UTF-8") || d.encoding == QLatin1String("ASCII"))) {
+        QStringDecoder check(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        std::vector<QChar> out(static_cast<size_t>(check.requiredSpace(bytes.size())));
+        check.appendToBuffer(out.data(), bytes);
+        asTheyAre = !check.hasError();
+    }
+    if (asTheyAre)
+        whole_ = bytes;
+    else
+        keepWhole(d.text);
     encoding_ = d.encoding;
     warnings_ = d.warnings;
 }
