@@ -28,6 +28,10 @@ public:
     // A shared family's server refused a command because another program's ran at the same
     // time (a serialization failure or a deadlock); running it again may well succeed.
     static constexpr int Conflict = 3260;
+    // A shared family's record stayed locked by another program's open command (its user
+    // is still at one of its dialogs) for longer than a command waits. Running the
+    // command again at once would only wait as long again, so it is the user's to repeat.
+    static constexpr int Locked = 3218;
 
 private:
     int number_;

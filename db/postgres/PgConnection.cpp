@@ -19,6 +19,9 @@ namespace {
 // Seconds a connection may take to be made, when neither the address nor the environment says.
 const char* const kConnectTimeoutSeconds = "10";
 
+// What the server says when a statement gave up waiting for a lock (lock_timeout).
+const QByteArray kLockNotAvailable = QByteArrayLiteral("55P03");
+
 QString libpqText(PGconn* c)
 {
     return QString::fromUtf8(PQerrorMessage(c)).trimmed();
@@ -51,10 +54,13 @@ PgConnection::PgConnection(const QString& conninfo, const QString& shown) : show
 }
 
 // Dates read back as yyyy-mm-dd, and no name of another schema ever stands in for ours.
-// Both in one round trip: an open waits for each.
+// A command of another program holds the records it wrote until it commits, and its user
+// may sit at one of its dialogs for minutes: a statement that needs one of those records
+// gives up after a few seconds instead of freezing this program's window until then.
+// All in one round trip: an open waits for each.
 void PgConnection::setSession()
 {
-    PGresult* r = PQexec(conn_, "SET DateStyle = ISO; SET search_path = pg_catalog");
+    PGresult* r = PQexec(conn_, "SET DateStyle = ISO; SET search_path = pg_catalog; SET lock_timeout = '3s'");
     finish(r);
 }
 
@@ -96,6 +102,9 @@ void PgConnection::fail(PGresult* r)
         why = QStringLiteral("The connection to the server was lost: %1").arg(first);
     }
     PQclear(r);
+    if (lastState_ == kLockNotAvailable)
+        throw DbError(DbError::Locked, failure(QStringLiteral("Another program is changing the same person; nothing of the command was stored. "
+                                                              "Try again once the other program has finished.")));
     const bool conflict = lastState_ == "40001" || lastState_ == "40P01";
     throw DbError(conflict ? DbError::Conflict : DbError::WriteFailed, failure(why));
 }

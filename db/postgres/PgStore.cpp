@@ -231,14 +231,42 @@ void PgStore::close()
 
 PgResult PgStore::run(const QByteArray& sql, const PgParams& params)
 {
-    requireConnection();
-    return conn_->exec(sql, params);
+    requireLiveTransaction();
+    try {
+        return conn_->exec(sql, params);
+    } catch (const DbError&) {
+        noteFailure();
+        throw;
+    }
 }
 
 PgResult PgStore::runKept(const QByteArray& sql, const PgParams& params)
 {
+    requireLiveTransaction();
+    try {
+        return conn_->execPrepared(sql, params);
+    } catch (const DbError&) {
+        noteFailure();
+        throw;
+    }
+}
+
+// After one of its statements failed the server runs nothing more in a transaction, while
+// a family file undoes only the failed statement. A dialog that told the failure and stays
+// open may try again inside the same command: it is told plainly that the command cannot
+// go on, instead of the server's refusal of every statement.
+void PgStore::requireLiveTransaction()
+{
     requireConnection();
-    return conn_->execPrepared(sql, params);
+    if (inTrans_ && failedInTrans_)
+        throw DbError(DbError::WriteFailed,
+                      conn_->failure(QStringLiteral("The command cannot go on after the failure before; nothing of it was stored. Cancel it and give it again.")));
+}
+
+void PgStore::noteFailure()
+{
+    if (inTrans_)
+        failedInTrans_ = true;
 }
 
 void PgStore::requireConnection()
@@ -278,10 +306,22 @@ void PgStore::beginTransaction()
         throw DbError(DbError::WriteFailed, QStringLiteral("A transaction is already open."));
     run("BEGIN ISOLATION LEVEL SERIALIZABLE");
     inTrans_ = true;
+    failedInTrans_ = false;
 }
 
 void PgStore::commitTransaction()
 {
+    if (failedInTrans_) {
+        // The server gave the transaction up at a failure its caller was told of and went on
+        // from (a dialog that stayed open, then Cancel). A family file would store what came
+        // before the failed statement: with nothing written before it nothing is lost, and
+        // the user is not told a second time; anything written before it is lost now.
+        const bool lost = !written_.isEmpty() || wroteUnnamed_;
+        rollbackTransaction();
+        if (lost)
+            throw DbError(DbError::WriteFailed, conn_->failure(QStringLiteral("The changes could not be stored.")));
+        return;
+    }
     // Inside the transaction: the others hear of it exactly when, and only if, it commits.
     if (!written_.isEmpty() || wroteUnnamed_)
         tellOthers();
@@ -295,6 +335,7 @@ void PgStore::commitTransaction()
 void PgStore::rollbackTransaction()
 {
     inTrans_ = false;
+    failedInTrans_ = false;
     written_.clear();
     wroteUnnamed_ = false;
     if (conn_ && conn_->alive())

@@ -85,6 +85,8 @@ private:
     // whose plan is the same for any value.
     PgResult runKept(const QByteArray& sql, const PgParams& params = {});
     void requireConnection();
+    void requireLiveTransaction();
+    void noteFailure();
     void flushCopy();
     QString selectList(const QList<int>& positions) const;
     int indexesPresent();
@@ -98,6 +100,7 @@ private:
     QString family_, schema_, table_;
     bool readOnly_ = false;
     bool inTrans_ = false;
+    bool failedInTrans_ = false; // a statement failed: the server runs no more in this transaction
     bool pendingCreate_ = false; // made without indexes: the creating transaction is open
     bool copying_ = false;
     QByteArray copyBuffer_;
