@@ -1,6 +1,6 @@
 #pragma once
 // Writes a whole new family file at once. The records go into a temporary file beside
-// the target, are indexed after the load, and the finished file is renamed into place:
+// the target, which the store indexes as it loads them, and the finished file is renamed into place:
 // the target never exists half-written, even when the process is killed on the way.
 #include "db/FileLock.h"
 #include "gedcom/FamilyRows.h"
