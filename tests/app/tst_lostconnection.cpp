@@ -45,14 +45,6 @@ QStringList linesOf(const QListWidget* l)
     return out;
 }
 
-QList<QList<QVariant>> snapshot(const QString& location)
-{
-    QList<QList<QVariant>> out;
-    for (const QString& name : ReadNames(location))
-        out << ReadRecord(location, name);
-    return out;
-}
-
 // A connection of the test's own beside the window's, as another program (or the
 // server's administrator) would have.
 class Admin {
@@ -147,7 +139,7 @@ private slots:
         QVERIFY(w.OpenDB(uri_));
         showOpenedFamily(w, uri_);
         msgbox_test::clear();
-        const auto before = snapshot(uri_);
+        const auto before = ReadAllRecords(uri_);
         // Whatever fails below, the next case finds the server up and without the trigger.
         const auto serverBack = qScopeGuard([&] {
             if (!server_->serverPid())
@@ -198,7 +190,7 @@ private slots:
         if (loss == n("server stopped"))
             QVERIFY(server_->start());
         Admin(*server_).run(n("DROP TRIGGER IF EXISTS lose_connection ON %1.\"Individual\"").arg(schema_));
-        QCOMPARE(snapshot(uri_), before);
+        QCOMPARE(ReadAllRecords(uri_), before);
         QVERIFY(st.familyOpen());
         QCOMPARE(w.rs().field(schema::Name).toString(), n("John Smith"));
         QCOMPARE(w.tName->text(), n("John Smith"));

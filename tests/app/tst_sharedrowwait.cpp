@@ -48,14 +48,6 @@ QList<FixtureRecord> smiths()
     };
 }
 
-QList<QList<QVariant>> snapshot(const QString& location)
-{
-    QList<QList<QVariant>> out;
-    for (const QString& name : ReadNames(location))
-        out << ReadRecord(location, name);
-    return out;
-}
-
 QStringList linesOf(const QListWidget* l)
 {
     QStringList out;
@@ -175,7 +167,7 @@ private slots:
         AppState st;
         frmMain w(st);
         openAtJohn(w);
-        const auto before = snapshot(uri_);
+        const auto before = ReadAllRecords(uri_);
         OtherProgram other(uri_);
         {
             familyops::Transaction held(other.store());
@@ -189,7 +181,7 @@ private slots:
             QCOMPARE(shown.prompt, lockedText(uri_));
             QCOMPARE(shown.icon, MsgIcon::None);
             QCOMPARE(shown.buttons, MsgButtons::OK);
-            QCOMPARE(snapshot(uri_), before);
+            QCOMPARE(ReadAllRecords(uri_), before);
             QCOMPARE(w.tName->text(), kJohn);
             held.commit();
         }
@@ -214,7 +206,7 @@ private slots:
         AppState st;
         frmMain w(st);
         openAtJohn(w);
-        const auto before = snapshot(uri_);
+        const auto before = ReadAllRecords(uri_);
         OtherProgram other(uri_);
         {
             familyops::Transaction held(other.store());
@@ -227,12 +219,12 @@ private slots:
                     QCOMPARE(msgbox_test::shown().first().prompt, lockedText(uri_));
                     QVERIFY(d.isVisible());
                     QCOMPARE(d.tInputName->text(), n("Tom Smith"));
-                    QCOMPARE(snapshot(uri_), before);
+                    QCOMPARE(ReadAllRecords(uri_), before);
                     d.cCancel->click();
                 },
                 60000);
             w.cChild->click();
-            QCOMPARE(snapshot(uri_), before);
+            QCOMPARE(ReadAllRecords(uri_), before);
             QCOMPARE(linesOf(w.listChild), QStringList{n("Ann Smith")});
             QCOMPARE(w.tName->text(), kJohn);
             held.commit();

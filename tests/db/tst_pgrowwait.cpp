@@ -40,14 +40,6 @@ QList<FixtureRecord> family()
             FixtureRecord{{n("Name"), n("Cy Lind")}, {n("Sex"), n("Female")}, {n("Father"), kPerson}}};
 }
 
-QList<QList<QVariant>> snapshot(const QString& location)
-{
-    QList<QList<QVariant>> out;
-    for (const QString& name : ReadNames(location))
-        out << ReadRecord(location, name);
-    return out;
-}
-
 // One program's view of the family: its own connection and recordset, on the person.
 struct Program {
     std::unique_ptr<Database> db;
@@ -143,7 +135,7 @@ private slots:
     {
         QFETCH(QString, command);
         WriteFamilyFile(uri_, family());
-        const auto before = snapshot(uri_);
+        const auto before = ReadAllRecords(uri_);
         Program a(uri_);
         Program b(uri_);
         const long retriedBefore = familyops::CommandsRetried();
@@ -161,7 +153,7 @@ private slots:
                                     .arg(recordstore::shown(uri_)));
             // A wait that ran out is not run again: it would only wait as long once more.
             QCOMPARE(familyops::CommandsRetried(), retriedBefore);
-            QCOMPARE(snapshot(uri_), before);
+            QCOMPARE(ReadAllRecords(uri_), before);
             QCOMPARE(b.rs->field(schema::Name).toString(), kPerson);
 
             familyops::AddChild(a.store(), {.individual = kPerson, .individualSex = n("Male"), .children = {n("Cy Lind"), kByHolder}, .otherParent = {}},
@@ -173,7 +165,7 @@ private slots:
 
         FindIndividual(*b.rs, kPerson);
         runCommand(b.store(), command);
-        QVERIFY(snapshot(uri_) != before);
+        QVERIFY(ReadAllRecords(uri_) != before);
     }
 
     // The holder stores or cancels while the other program waits: its command goes on at

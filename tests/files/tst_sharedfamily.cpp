@@ -24,14 +24,6 @@ QString n(const char* s) { return QString::fromUtf8(s); }
 QString percent(const QString& s) { return QString::fromUtf8(QUrl::toPercentEncoding(s)); }
 
 // Every record of the family at `location`, value by value, in store order.
-QList<QList<QVariant>> snapshot(const QString& location)
-{
-    QList<QList<QVariant>> out;
-    for (const QString& name : ReadNames(location))
-        out << ReadRecord(location, name);
-    return out;
-}
-
 QList<FixtureRecord> sharedLees()
 {
     return {
@@ -331,14 +323,14 @@ private slots:
         FindIndividual(m.w.rs(), n("Yan Shared"));
         ClearRecordView(m.w);
         ShowRecord(m.w);
-        const auto before = snapshot(uri);
+        const auto before = ReadAllRecords(uri);
         const QString target = freshName();
         commondialog_test::queueFile(target);
         m.w.mnuSave->trigger();
 
         QCOMPARE(prompts(), QStringList{});
-        QCOMPARE(snapshot(target), before);
-        QCOMPARE(snapshot(uri), before);
+        QCOMPARE(ReadAllRecords(target), before);
+        QCOMPARE(ReadAllRecords(uri), before);
         QCOMPARE(m.st.familyPath(), target);
         QCOMPARE(m.w.windowTitle(), target);
         QCOMPARE(m.shownAndCurrent(), n("Yan Shared"));
@@ -349,7 +341,7 @@ private slots:
         QTest::keyClicks(m.w.tBornPlace, n("Bergen"));
         QTest::keyClick(m.w.tBornPlace, Qt::Key_Tab);
         QCOMPARE(ReadRecord(target, n("Yan Shared")).value(schema::BornPlace), QVariant(n("Bergen")));
-        QCOMPARE(snapshot(uri), before);
+        QCOMPARE(ReadAllRecords(uri), before);
     }
 
     void saveAsOverAnExistingFile_data()
@@ -365,7 +357,7 @@ private slots:
         MainWindow m;
         const QString uri = server_->uri(n("lees"));
         openShared(m, connection(), n("lees"));
-        const auto before = snapshot(uri);
+        const auto before = ReadAllRecords(uri);
         const QString target = freshName();
         WriteFamilyFile(target, family({n("Zed Other")}));
         const QByteArray targetBefore = bytesOf(target);
@@ -377,9 +369,9 @@ private slots:
 
         QCOMPARE(prompts(), QStringList{target + n(" already exists, replace it?")});
         QCOMPARE(msgbox_test::shown().first().defaultButton, 2);
-        QCOMPARE(snapshot(uri), before);
+        QCOMPARE(ReadAllRecords(uri), before);
         if (answer == MsgResult::Yes) {
-            QCOMPARE(snapshot(target), before);
+            QCOMPARE(ReadAllRecords(target), before);
             QCOMPARE(m.st.familyPath(), target);
             QCOMPARE(m.w.windowTitle(), target);
         } else {

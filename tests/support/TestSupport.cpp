@@ -83,6 +83,14 @@ QList<QVariant> ReadRecord(const QString& path, const QString& name)
     return out;
 }
 
+QList<QList<QVariant>> ReadAllRecords(const QString& path)
+{
+    QList<QList<QVariant>> out;
+    for (const QString& name : ReadNames(path))
+        out << ReadRecord(path, name);
+    return out;
+}
+
 QStringList ReadNames(const QString& path)
 {
     if (recordstore::isShared(path)) {

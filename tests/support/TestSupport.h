@@ -25,6 +25,8 @@ void WriteFamilyFile(const QString& path, const QList<FixtureRecord>& records, b
 QList<QVariant> ReadRecord(const QString& path, const QString& name);
 // Every Name in store order.
 QStringList ReadNames(const QString& path);
+// Every record's values in store order: what a command that must store nothing compares.
+QList<QList<QVariant>> ReadAllRecords(const QString& path);
 
 // A temporary folder set up as the program directory: the template and the help are
 // copied from the build's program folder. The program directory points back on destruction.
