@@ -343,8 +343,15 @@ public:
     // with the text of the file; linking and naming the family need none of it. It is held
     // for the first people up to `detailBudget` bytes, and left out for everyone after: their
     // details come from a second reading while the records are made.
-    Mapper(ImportReport& report, size_t detailBudget) : report_(report),
-                                                        detailBudget_(detailBudget) {}
+    // `fileBytes` (0: not known) sizes the table of cross-references ahead.
+    Mapper(ImportReport& report, size_t detailBudget, qint64 fileBytes = 0) : report_(report),
+                                                                              detailBudget_(detailBudget)
+    {
+        // A record takes some 160 bytes in the files of most programs: room for one a 128,
+        // so that the table is not made again and again while a large file is read.
+        if (fileBytes > 0)
+            refs_.reserve(static_cast<size_t>(fileBytes / 128));
+    }
 
     void record(const GedcomNode& r)
     {
@@ -1461,7 +1468,7 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
     ImportReport report;
     GedcomReader reader([&input](QByteArray& piece) { return input.next(piece); });
     GedcomNode record;
-    Mapper mapper(report, detailBudget);
+    Mapper mapper(report, detailBudget, input.bytes());
     if (!reader.readRecord(record) || record.tag != QLatin1String("HEAD"))
         throw GedcomError(QStringLiteral("This is no GEDCOM file: it does not begin with a HEAD record."));
     report.version = reader.version();

@@ -36,6 +36,8 @@ public:
     void rewind();
     // How far the reading is, 0..100; for text read whole, what the reader says of it.
     int percentDone(int readerPercent) const;
+    // The size of the file; 0 for bytes in memory.
+    qint64 bytes() const { return size_; }
     // A later reading found other bytes than the first.
     [[noreturn]] void throwChanged() const;
 

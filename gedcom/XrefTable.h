@@ -12,8 +12,15 @@ namespace gedcom {
 
 class XrefTable {
 public:
+    // Room for `texts` texts without the table being made again.
+    void reserve(size_t texts);
     // The number of `text`, the same for the same text, counted from 0.
-    int intern(QStringView text);
+    int intern(QStringView text) { return intern(text, hash(text)); }
+    // The same, with the text's hash() made beforehand (on another thread, say).
+    int intern(QStringView text, unsigned textHash);
+    // The hash intern() compares first. Seeded for the process, so that no file can be
+    // written whose cross-references all land on one slot.
+    static unsigned hash(QStringView text);
     // The text of number `id`; a null string for -1.
     QString text(int id) const { return texts_.text(id); }
     size_t size() const { return texts_.size(); }
@@ -21,10 +28,16 @@ public:
     void stopInterning();
 
 private:
-    void grow();
+    // A slot tells its text's hash, so that a search compares the text itself (two reads
+    // elsewhere in memory) only where the hashes agree: nearly always the text looked for.
+    struct Slot {
+        int id = -1;
+        unsigned hash = 0;
+    };
+    void rehash(size_t count);
 
     TextBlock texts_;
-    std::vector<int> slots_; // open addressing by hash: a number, or -1
+    std::vector<Slot> slots_; // open addressing, kept at most half full
 };
 
 } // namespace gedcom

@@ -610,6 +610,50 @@ private slots:
         QCOMPARE(static_cast<int>(m.report.renames.size()), 399);
     }
 
+    // Cross-references written to fall on one slot of a table hashed without a seed (as the
+    // import's once was): every search walked all the others, and a large file of them took
+    // hours. The family is the one the same file gives with plain references.
+    void referencesOfOneHashSlot()
+    {
+        const int people = 600;
+        QStringList colliding;
+        for (int k = 0; colliding.size() < people * 3 / 2; ++k) {
+            const QString x = QStringLiteral("X%1").arg(k);
+            if ((qHash(QStringView(x), 0) & 0xFFF) == 0)
+                colliding << x;
+        }
+        // Couples 2k and 2k+1 in family k, whose child is person 2k+2.
+        auto family = [&](auto xref) {
+            QString f;
+            for (int i = 0; i < people; ++i) {
+                f += QStringLiteral("0 @%1@ INDI\n1 NAME P%2 /Q/\n1 FAMS @%3@\n").arg(xref(i), QString::number(i), xref(people + i / 2));
+                if (i >= 2 && i % 2 == 0)
+                    f += QStringLiteral("1 FAMC @%1@\n").arg(xref(people + (i - 2) / 2));
+            }
+            for (int k = 0; k < people / 2; ++k) {
+                f += QStringLiteral("0 @%1@ FAM\n1 HUSB @%2@\n1 WIFE @%3@\n").arg(xref(people + k), xref(2 * k), xref(2 * k + 1));
+                if (2 * k + 2 < people)
+                    f += QStringLiteral("1 CHIL @%1@\n").arg(xref(2 * k + 2));
+            }
+            return gedcom::mapGedcom(file551(f));
+        };
+        const gedcom::MappedFamily hostile = family([&](int i) { return colliding[i]; });
+        const gedcom::MappedFamily plain = family([](int i) { return QStringLiteral("R%1").arg(i); });
+        QCOMPARE(hostile.rows.size(), size_t(people));
+        QCOMPARE(hostile.report.warnings, plain.report.warnings);
+        QCOMPARE(hostile.report.childLinks, people - 2);
+        for (size_t i = 0; i < hostile.rows.size(); ++i) {
+            const gedcom::PersonRow &h = hostile.rows[i], &p = plain.rows[i];
+            QCOMPARE(h.name, p.name);
+            QCOMPARE(h.father, p.father);
+            QCOMPARE(h.mother, p.mother);
+            QCOMPARE(h.spouses, p.spouses);
+            QCOMPARE(h.children, p.children);
+            QCOMPARE(h.siblings, p.siblings);
+            QCOMPARE(h.remark, p.remark);
+        }
+    }
+
     void unreadableFiles_data()
     {
         QTest::addColumn<QString>("kind");
