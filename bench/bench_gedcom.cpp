@@ -179,9 +179,7 @@ void insertStoredRows(sqlite3* h, const StoredRows& rows)
     const auto sql = [&](size_t n) {
         QStringList values;
         for (size_t r = 0; r < n; ++r) {
-            QStringList marks;
-            for (int i = 0; i < schema::ColumnCount; ++i)
-                marks << QStringLiteral("?%1").arg(r * schema::ColumnCount + static_cast<size_t>(i) + 1);
+            const QStringList marks(schema::ColumnCount, QStringLiteral("?")); // as the store's
             values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         }
         return QStringLiteral("INSERT INTO Individual (%1) VALUES %2").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));

@@ -615,9 +615,10 @@ QString insertSql(size_t rows)
     for (int i = 0; i < schema::ColumnCount; ++i)
         cols << schema::columnName(i);
     for (size_t r = 0; r < rows; ++r) {
-        QStringList marks;
-        for (int i = 0; i < schema::ColumnCount; ++i)
-            marks << QStringLiteral("?%1").arg(r * schema::ColumnCount + static_cast<size_t>(i) + 1);
+        // Plain marks, numbered in order as ?1, ?2, ... would be: SQLite looks every
+        // ?NNN up among the names of those before it, and a statement of 256 rows has
+        // nearly 15,000 of them (a third of a second to prepare).
+        QStringList marks(schema::ColumnCount, QStringLiteral("?"));
         values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     return QStringLiteral("INSERT INTO Individual (%1) VALUES %2").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
@@ -664,13 +665,15 @@ void SqliteStore::beginBulkLoad()
 {
     endRead();
     bulkLoadSettings(db_);
+    execSql(db_, QStringLiteral("BEGIN"));
+    for (const QString& sql : bulkIndexSql(BulkPhase::BeforeRows))
+        execSql(db_, sql);
+    // Prepared once the indexes exist: a statement prepared before is prepared again at its
+    // first step.
     bulkInsert_ = Statement(db_, insertSql(1));
     // A library built to take fewer bound values gets the rows one at a time.
     if (sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) >= static_cast<int>(kRowsAStatement) * schema::ColumnCount)
         bulkInsertMany_ = Statement(db_, insertSql(kRowsAStatement));
-    execSql(db_, QStringLiteral("BEGIN"));
-    for (const QString& sql : bulkIndexSql(BulkPhase::BeforeRows))
-        execSql(db_, sql);
 }
 
 void SqliteStore::bulkInsert(const NewRow& row)
