@@ -9,6 +9,7 @@
 #include "gedcom/GedcomText.h"
 #include "gedcom/FoldedNames.h"
 #include "gedcom/GedcomName.h"
+#include "gedcom/HeldDetails.h"
 #include "gedcom/LinkSlots.h"
 #include "gedcom/LoneFamily.h"
 #include "gedcom/PlaceholderName.h"
@@ -54,13 +55,6 @@ const QString NameParts = QStringLiteral("name parts (GIVN, SURN, ...) that the 
 const QString LoneFamily = QStringLiteral("families with one partner and no children");
 } // namespace kept
 
-// One line for the remarks; a note pointer is resolved once every note record is known.
-struct Line {
-    const QString* kind;
-    QString text;
-    QString noteRef; // xref of a NOTE/SNOTE record whose text follows `text`
-};
-
 struct FamilyLine {
     const QString* kind;
     QString label; // "Marriage"; " with <spouse>" is added per partner
@@ -69,8 +63,6 @@ struct FamilyLine {
     bool whenAlone = false; // only for a partner without a spouse slot to hold the dates
 };
 
-// How many people's held details are let go of before the free heap is handed back.
-constexpr size_t HeldDetailsReleased = 32768;
 // From how many people the free heap is handed back between the phases. For a smaller family
 // the pages handed back are soon taken again, each at the cost of a fault: the mapping of one
 // family of 10,000 children took half as long again.
@@ -80,15 +72,6 @@ void handBackFreeHeap(size_t people)
     if (people >= HandBackFrom)
         releaseFreeHeap();
 }
-
-// What a person's record needs of the person alone; it grows with the text of the file, and
-// linking and naming the family need none of it.
-
-struct Details {
-    QString bornPlace, deadPlace;
-    std::vector<std::pair<QString, bool>> notes; // text, or a record xref when the bool is set
-    std::vector<Line> lines;
-};
 
 // One INDI record as it is mapped, before what is kept of it is stored. Cross-references
 // are numbers into the mapping's table of them (-1: none), so that a pointer costs a word,
@@ -351,6 +334,8 @@ public:
         // so that the table is not made again and again while a large file is read.
         if (fileBytes > 0)
             refs_.reserve(static_cast<size_t>(fileBytes / 128));
+        // They are made of the file's text: seldom more characters than it has bytes.
+        heldDetails_.reserve(std::min(detailBudget_ / 2, static_cast<size_t>(std::max<qint64>(0, fileBytes))));
     }
 
     void record(const GedcomNode& r)
@@ -415,7 +400,7 @@ private:
     std::vector<unsigned> famcStart_{0}, famsStart_{0};
     // The strings few people have, by person.
     QHash<int, QString> nameValues_, keyNames_;
-    std::vector<Details> heldDetails_; // of the first people, up to detailBudget_
+    HeldDetails heldDetails_; // of the first people, up to detailBudget_
     size_t detailBytes_ = 0;
     bool holding_ = true;
     std::vector<Fam> fams_;
@@ -619,15 +604,10 @@ void Mapper::keep(PersonRecord&& r)
     // reading then begins with the first person not held.
     if (!holding_)
         return;
-    const Details& d = r.details;
-    size_t bytes = sizeof(Details) + size_t(d.bornPlace.size() + d.deadPlace.size()) * 2 + 64;
-    for (const auto& n : d.notes)
-        bytes += size_t(n.first.size()) * 2 + 48;
-    for (const Line& l : d.lines)
-        bytes += size_t(l.text.size() + l.noteRef.size()) * 2 + 64;
+    const size_t bytes = HeldDetails::bytesOf(r.details);
     if (detailBytes_ + bytes <= detailBudget_) {
         detailBytes_ += bytes;
-        heldDetails_.push_back(std::move(r.details));
+        heldDetails_.add(r.details);
     } else {
         holding_ = false;
     }
@@ -1212,14 +1192,10 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         const Indi& p = indis_[i];
         Details d;
         if (i < heldDetails_.size()) {
-            d = std::move(heldDetails_[i]);
-            // The details held are let go of as their records are made, while the records
-            // are stored on another thread, whose heap cannot take up what this one frees:
-            // handed back in steps, it is not held twice.
+            d = heldDetails_.at(i);
+            // The block goes back to the system whole once the last of it is taken.
             if (i + 1 == heldDetails_.size()) {
                 heldDetails_ = {};
-                handBackFreeHeap(n);
-            } else if ((i + 1) % HeldDetailsReleased == 0) {
                 handBackFreeHeap(n);
             }
         } else {

@@ -25,10 +25,10 @@ inline constexpr qint64 MaxGedcomFileBytes = qint64(1) << 30;
 struct ImportOptions {
     bool replaceExisting = false;
     // How much of the people's places, notes and remark lines the import holds while it
-    // links the family (about 200 bytes a person). The people beyond it get theirs from a
-    // second reading of the file, which costs time but keeps the memory of a large family
-    // in bounds.
-    size_t heldDetailBytes = size_t(64) << 20;
+    // links the family (some 80 bytes a person with two places). The people beyond it get
+    // theirs from a second reading of the file, which costs time but keeps the memory of a
+    // large family in bounds.
+    size_t heldDetailBytes = size_t(32) << 20;
 };
 
 struct MappedFamily {

@@ -21,6 +21,8 @@ public:
         const unsigned from = starts_[static_cast<size_t>(id)];
         return QStringView(chars_.data() + from, static_cast<qsizetype>(starts_[static_cast<size_t>(id) + 1] - from));
     }
+    // Room for `chars` characters in all; the system gives the memory only as it is used.
+    void reserve(size_t chars) { chars_.reserve(chars); }
     // The text of number `id`; a null string for -1.
     QString text(int id) const { return id < 0 ? QString() : view(id).toString(); }
     size_t size() const { return starts_.size() - 1; }
