@@ -19,6 +19,7 @@
 #include "individuals/frmSex.h"
 #include "kinship/frmPaOrMa.h"
 #include "platform/MsgBox.h"
+#include "tests/support/HeadlessProgram.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,18 +64,6 @@ QString lockedText(const QString& uri)
         .arg(recordstore::shown(uri));
 }
 
-// The other program, without a window: its own connection and recordset, on John.
-struct OtherProgram {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Recordset> rs;
-    explicit OtherProgram(const QString& uri) : db(Database::OpenDatabase(uri)),
-                                                rs(db->OpenRecordset(n("Individual")))
-    {
-        FindIndividual(*rs, kJohn);
-    }
-    familyops::Store store() { return {*db, *rs}; }
-};
-
 } // namespace
 
 class TestSharedRowWait : public QObject {
@@ -83,11 +72,6 @@ class TestSharedRowWait : public QObject {
     QuietDialogs quiet_;
     QString uri_;
     std::unique_ptr<PgConnection> watch_;
-
-    bool someoneWaits()
-    {
-        return watch_->exec(n("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE wait_event_type = 'Lock'")).integer(0, 0) > 0;
-    }
 
     void openAtJohn(frmMain& w)
     {
@@ -117,7 +101,7 @@ private slots:
         AppState st;
         frmMain w(st);
         openAtJohn(w);
-        OtherProgram other(uri_);
+        HeadlessProgram other(uri_, kJohn);
         DbError told(0, QString());
 
         whenModal<frmInput>([](frmInput& d) {
@@ -137,7 +121,7 @@ private slots:
                         told = e;
                     }
                 });
-                QTRY_VERIFY_WITH_TIMEOUT(someoneWaits(), 30000);
+                QTRY_VERIFY_WITH_TIMEOUT(SomeoneWaitsForALock(*watch_), 30000);
                 QVERIFY(edit.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
                 d.optMale->setChecked(true);
                 d.Command1->click();
@@ -168,7 +152,7 @@ private slots:
         frmMain w(st);
         openAtJohn(w);
         const auto before = ReadAllRecords(uri_);
-        OtherProgram other(uri_);
+        HeadlessProgram other(uri_, kJohn);
         {
             familyops::Transaction held(other.store());
             familyops::AddToChildList(other.store(), n("Al Smith"));
@@ -207,7 +191,7 @@ private slots:
         frmMain w(st);
         openAtJohn(w);
         const auto before = ReadAllRecords(uri_);
-        OtherProgram other(uri_);
+        HeadlessProgram other(uri_, kJohn);
         {
             familyops::Transaction held(other.store());
             familyops::AddToChildList(other.store(), n("Al Smith"));

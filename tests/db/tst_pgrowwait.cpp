@@ -17,6 +17,7 @@
 #include "family/Siblings.h"
 #include "family/Spouses.h"
 #include "family/Transaction.h"
+#include "tests/support/HeadlessProgram.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -39,18 +40,6 @@ QList<FixtureRecord> family()
     return {FixtureRecord{{n("Name"), kPerson}, {n("Sex"), n("Male")}, {n("Child1"), n("Cy Lind")}},
             FixtureRecord{{n("Name"), n("Cy Lind")}, {n("Sex"), n("Female")}, {n("Father"), kPerson}}};
 }
-
-// One program's view of the family: its own connection and recordset, on the person.
-struct Program {
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Recordset> rs;
-    explicit Program(const QString& uri) : db(Database::OpenDatabase(uri)),
-                                           rs(db->OpenRecordset(n("Individual")))
-    {
-        FindIndividual(*rs, kPerson);
-    }
-    familyops::Store store() { return {*db, *rs}; }
-};
 
 // The other program's command on the person, each as the family layer runs it at the
 // window (its own transaction, rerun on a conflict).
@@ -80,7 +69,7 @@ struct Outcome {
 
 // Runs the other program's command on a thread of its own, as that program's window would
 // be held while its statement waits.
-std::future<Outcome> startCommand(Program& p, const QString& command)
+std::future<Outcome> startCommand(HeadlessProgram& p, const QString& command)
 {
     return std::async(std::launch::async, [&p, command] {
         try {
@@ -107,12 +96,6 @@ class TestPgRowWait : public QObject {
     QString uri_;
     std::unique_ptr<PgConnection> watch_;
 
-    // The other program's statement waits for the holder's lock on the server.
-    bool someoneWaits()
-    {
-        return watch_->exec(n("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE wait_event_type = 'Lock'")).integer(0, 0) > 0;
-    }
-
     // The holder's command as far as its name entry: the individual's record lists the
     // new child, not yet committed.
     static void holdThePerson(familyops::Store a) { familyops::AddToChildList(a, kByHolder); }
@@ -136,14 +119,14 @@ private slots:
         QFETCH(QString, command);
         WriteFamilyFile(uri_, family());
         const auto before = ReadAllRecords(uri_);
-        Program a(uri_);
-        Program b(uri_);
+        HeadlessProgram a(uri_, kPerson);
+        HeadlessProgram b(uri_, kPerson);
         const long retriedBefore = familyops::CommandsRetried();
         {
             familyops::Transaction t(a.store());
             holdThePerson(a.store());
             auto waiter = startCommand(b, command);
-            QTRY_VERIFY_WITH_TIMEOUT(someoneWaits(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(SomeoneWaitsForALock(*watch_), 30000);
             // Far beyond the wait the store allows: a store that waits for good fails here.
             QVERIFY(waiter.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
             const Outcome told = waiter.get();
@@ -185,14 +168,14 @@ private slots:
         QFETCH(QString, command);
         QFETCH(bool, holderStores);
         WriteFamilyFile(uri_, family());
-        Program a(uri_);
-        Program b(uri_);
+        HeadlessProgram a(uri_, kPerson);
+        HeadlessProgram b(uri_, kPerson);
         std::future<Outcome> waiter;
         {
             familyops::Transaction t(a.store());
             holdThePerson(a.store());
             waiter = startCommand(b, command);
-            QTRY_VERIFY_WITH_TIMEOUT(someoneWaits(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(SomeoneWaitsForALock(*watch_), 30000);
             if (holderStores)
                 t.commit();
         }
@@ -234,8 +217,8 @@ private slots:
         QFETCH(bool, wroteBefore);
         WriteFamilyFile(uri_, family());
         const auto cyBefore = ReadRecord(uri_, n("Cy Lind"));
-        Program a(uri_);
-        Program b(uri_);
+        HeadlessProgram a(uri_, kPerson);
+        HeadlessProgram b(uri_, kPerson);
         familyops::Transaction held(a.store());
         holdThePerson(a.store());
 
