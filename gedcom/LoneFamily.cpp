@@ -1,24 +1,28 @@
 #include "gedcom/LoneFamily.h"
 
+#include "gedcom/RemarkLines.h"
+
 namespace gedcom {
+namespace {
+
+const QLatin1StringView kLine("Family without spouse or children: yes");
+
+} // namespace
 
 const QString& loneFamilyLine()
 {
-    static const QString line = QStringLiteral("Family without spouse or children: yes");
+    static const QString line = kLine.toString();
     return line;
 }
 
 int loneFamiliesIn(const QString& remark)
 {
-    const QString& line = loneFamilyLine();
-    if (remark.size() < line.size())
-        return 0;
     int count = 0;
-    for (qsizetype at = remark.indexOf(line); at >= 0; at = remark.indexOf(line, at + line.size())) {
-        const qsizetype end = at + line.size();
-        if ((at == 0 || remark[at - 1] == QLatin1Char('\n')) && (end == remark.size() || remark[end] == QLatin1Char('\n')))
-            ++count;
-    }
+    // A line that goes on after the label is remark text of the user's, not such a family.
+    forEachLabelledLine(remark, kLine, [&](qsizetype at, qsizetype end) {
+        count += end - at == kLine.size() ? 1 : 0;
+        return false;
+    });
     return count;
 }
 

@@ -173,6 +173,13 @@ private slots:
             << 2; // one couple, and its second marriage told in the remarks
         QTest::newRow("a family of one partner without children")
             << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Al /Roe/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 MARR")) << 1;
+        QTest::newRow("two families of one partner without children")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Al /Roe/\n1 NOTE x\n0 @F1@ FAM\n1 HUSB @I1@\n0 @F2@ FAM\n1 HUSB @I1@")) << 2;
+        // The line of such a family in the remarks is that line alone, at the start of a line.
+        QTest::newRow("a note that only looks like such a family")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Al /Roe/\n1 NOTE Family without spouse or children: yes, said Ann\n"
+                                      "2 CONT Al: Family without spouse or children: yes"))
+            << 0;
     }
 
     // Small cases the samples do not show: stored on both sides, and the same after a cycle.
