@@ -105,8 +105,13 @@ void PgConnection::fail(PGresult* r)
     if (lastState_ == kLockNotAvailable)
         throw DbError(DbError::Locked, failure(QStringLiteral("Another program is changing the same person; nothing of the command was stored. "
                                                               "Try again once the other program has finished.")));
-    const bool conflict = lastState_ == "40001" || lastState_ == "40P01";
-    throw DbError(conflict ? DbError::Conflict : DbError::WriteFailed, failure(why));
+    // A command rerun after a conflict never shows this; one inside a transaction held
+    // around its dialogs (a rerun would ask its user again) does, and the server's words
+    // tell a user nothing of what to do.
+    if (lastState_ == "40001" || lastState_ == "40P01")
+        throw DbError(DbError::Conflict, failure(QStringLiteral("Another program changed the same person at the same time; nothing of the command was stored. "
+                                                                "Give the command again.")));
+    throw DbError(DbError::WriteFailed, failure(why));
 }
 
 PgResult PgConnection::exec(const QString& sql, const PgParams& params) { return exec(sql.toUtf8(), params); }

@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -62,6 +63,27 @@ QString lockedText(const QString& uri)
     return n("Another program is changing the same person; nothing of the command was stored. "
              "Try again once the other program has finished. (server: %1)")
         .arg(recordstore::shown(uri));
+}
+
+// Adds Tom Smith, John and Mary's son, at the window: the name entry, the other parent and
+// the sex question, where `atTheSexQuestion` runs before it is answered.
+void addTomAtTheWindow(
+    frmMain& w, const std::function<void()>& atTheSexQuestion = [] {})
+{
+    whenModal<frmInput>([](frmInput& d) {
+        d.tInputName->setText(n("Tom Smith"));
+        d.cOK->click();
+    });
+    whenModal<frmPaOrMa>([](frmPaOrMa& d) {
+        d.tName->setText(n("Mary Jones"));
+        d.cmdOK->click();
+    });
+    whenModal<frmSex>([&](frmSex& d) {
+        atTheSexQuestion();
+        d.optMale->setChecked(true);
+        d.Command1->click();
+    });
+    w.cChild->click();
 }
 
 } // namespace
@@ -216,25 +238,58 @@ private slots:
 
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        whenModal<frmInput>([](frmInput& d) {
-            d.tInputName->setText(n("Tom Smith"));
-            d.cOK->click();
-        });
-        whenModal<frmPaOrMa>([](frmPaOrMa& d) {
-            d.tName->setText(n("Mary Jones"));
-            d.cmdOK->click();
-        });
-        whenModal<frmSex>([](frmSex& d) {
-            d.optMale->setChecked(true);
-            d.Command1->click();
-        });
-        w.cChild->click();
+        addTomAtTheWindow(w);
 
         QCOMPARE(msgbox_test::shown().size(), 1);
         const auto john = ReadRecord(uri_, kJohn);
         QCOMPARE(john.value(schema::childColumn(2)).toString(), n("Al Smith"));
         QCOMPARE(john.value(schema::childColumn(3)).toString(), n("Tom Smith"));
         QCOMPARE(ReadRecord(uri_, n("Tom Smith")).value(schema::Father).toString(), kJohn);
+    }
+
+    // Another program stores a change of Mary while the window's user sits at the sex
+    // question of a new child of John and Mary: the window's command, which has read Mary
+    // before, is refused by the server as it writes her. The user is told in words of ours
+    // what happened and that nothing was stored, the command is not run again behind the
+    // user's back, and given again it is stored beside the other program's change.
+    void ownCommandRefusedForAConflictIsTold()
+    {
+        WriteFamilyFile(uri_, smiths());
+        AppState st;
+        frmMain w(st);
+        openAtJohn(w);
+        HeadlessProgram other(uri_, kJohn);
+        FindIndividual(*other.rs, n("Mary Jones"));
+        const auto before = ReadAllRecords(uri_);
+        const long retriedBefore = familyops::CommandsRetried();
+        addTomAtTheWindow(w, [&] { familyops::EditOwnField(other.store(), schema::Remark, n("Changed meanwhile")); });
+
+        QCOMPARE(msgbox_test::shown().size(), 1);
+        const auto shown = msgbox_test::shown().first();
+        QCOMPARE(shown.prompt, n("Another program changed the same person at the same time; nothing of the command was stored. "
+                                 "Give the command again. (server: %1)")
+                                   .arg(recordstore::shown(uri_)));
+        QCOMPARE(shown.icon, MsgIcon::None);
+        QCOMPARE(shown.buttons, MsgButtons::OK);
+        QCOMPARE(familyops::CommandsRetried(), retriedBefore);
+        auto expected = before;
+        for (auto& record : expected)
+            if (record.value(schema::Name).toString() == n("Mary Jones"))
+                record[schema::Remark] = n("Changed meanwhile");
+        QCOMPARE(ReadAllRecords(uri_), expected);
+        QCOMPARE(w.tName->text(), kJohn);
+        QCOMPARE(linesOf(w.listChild), QStringList{n("Ann Smith")});
+
+        msgbox_test::clear();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        addTomAtTheWindow(w);
+        QVERIFY(msgbox_test::shown().isEmpty());
+        const auto mary = ReadRecord(uri_, n("Mary Jones"));
+        QCOMPARE(mary.value(schema::Remark).toString(), n("Changed meanwhile"));
+        QCOMPARE(mary.value(schema::childColumn(2)).toString(), n("Tom Smith"));
+        QCOMPARE(ReadRecord(uri_, n("Tom Smith")).value(schema::Mother).toString(), n("Mary Jones"));
+        QCOMPARE(linesOf(w.listChild), (QStringList{n("Ann Smith"), n("Tom Smith")}));
     }
 };
 
