@@ -49,11 +49,35 @@ Parts split(const QString& uri)
     return p;
 }
 
+namespace {
+
+// libpq reads the port only as it connects, when a slip in it would cost what was typed.
+// One port serves every host, or each host has its own; an empty one is the default.
+QString unusablePort(const PQconninfoOption* options)
+{
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (qstrcmp(o->keyword, "port") != 0 || !o->val)
+            continue;
+        for (const QString& port : QString::fromUtf8(o->val).split(QLatin1Char(','))) {
+            bool isNumber = false;
+            const int value = port.trimmed().toInt(&isNumber);
+            if (!port.isEmpty() && (!isNumber || value < 1 || value > 65535))
+                return QStringLiteral("the port \"%1\" is not a number from 1 to 65535").arg(port);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 QString unreadable(const QString& connection)
 {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    const QString port = options ? unusablePort(options) : QString();
     PQconninfoFree(options);
+    if (!port.isEmpty())
+        return port;
     if (!options && !error)
         return QStringLiteral("out of memory");
     QString why = QString::fromUtf8(error).trimmed();

@@ -16,8 +16,8 @@ struct Parts {
 };
 Parts split(const QString& uri);
 
-// Why libpq cannot read `connection` as an address (its own words), or empty when it can.
-// Only the form is judged, without a server: values such as a port are checked on connecting.
+// Why libpq cannot read `connection` as an address (its own words, or ours for a port it
+// would refuse on connecting), or empty when it can. Judged without a server.
 QString unreadable(const QString& connection);
 
 // The URI as it may be shown: user:password@ loses the password, password=... is dropped.

@@ -206,8 +206,9 @@ private slots:
             << n("no server answers at 127.0.0.1, port %1.").arg(silent_.port()) + noServer;
         QTest::newRow("an unknown host") << n("postgresql://no-such-host.invalid/postgres") << n("lees") << QString()
                                          << n("the host name \"no-such-host.invalid\" is not known. Check the host name in the connection.");
-        QTest::newRow("a port that is no number") << n("postgresql://127.0.0.1:notaport/postgres") << n("lees") << QString()
-                                                  << n("invalid integer value \"notaport\" for connection option \"port\". Check the connection.");
+        // A port that is no number is refused before this, in the dialog.
+        QTest::newRow("a value libpq checks on connecting") << n("postgresql://127.0.0.1/postgres?sslmode=bogus") << n("lees") << QString()
+                                                            << n("invalid sslmode value: \"bogus\". Check the connection.");
         QTest::newRow("wrong password") << guardedConnection(n("wrong-secret")) << n("lees") << n("wrong-secret") << QString();
         QTest::newRow("wrong password in password=")
             << QString(connection() + n("&password=wrong-secret")).replace(n("user=lineary"), n("user=guarded")) << n("lees")
@@ -271,6 +272,15 @@ private slots:
             << n("postgresql://[::1/postgres") << n("lees")
             << notValid.arg(n("end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://[::1/postgres\""))
             << n("connection");
+        // libpq itself refuses a port only when it connects.
+        const QString badPort = notValid.arg(n("the port \"%1\" is not a number from 1 to 65535"));
+        QTest::newRow("a port that is not a number") << n("postgresql://localhost:abc/postgres") << n("lees") << badPort.arg(n("abc"))
+                                                     << n("connection");
+        QTest::newRow("a port keyword beyond the last port")
+            << connection() + n("&port=65536") << n("lees") << badPort.arg(n("65536")) << n("connection");
+        QTest::newRow("a port keyword of none") << connection() + n("&port=0") << n("lees") << badPort.arg(n("0")) << n("connection");
+        QTest::newRow("one of several hosts' ports") << n("postgresql://localhost:5432,localhost:54x2/postgres") << n("lees")
+                                                     << badPort.arg(n("54x2")) << n("connection");
     }
 
     // The slip is told, the dialog stays with what was typed and the box to mend has the
