@@ -244,6 +244,9 @@ public:
         const bool withKey = exportedName(p.name, p.remark, nameBuffer_, note_);
         if (!p.name.isEmpty() && placeholderRef(p.name).isEmpty()) {
             w_.plain(1, QLatin1StringView("NAME"), QStringView(nameBuffer_));
+            // The line stays in the note, as a further name's does.
+            if (note_.contains(NameTypeLabel))
+                writeNameType(nameTypeIn(note_));
             // The further names stay in the note too: the import finds its line there and
             // adds it again at none, so the remarks keep their order through a cycle.
             if (note_.contains(FurtherNameLabel))
@@ -312,21 +315,27 @@ public:
     void writeFurtherName(const FurtherName& name)
     {
         w_.plain(1, QLatin1StringView("NAME"), name.value);
-        if (name.type.isEmpty())
+        writeNameType(name.type);
+    }
+
+    // The TYPE of the NAME just written; nothing for an empty one.
+    void writeNameType(QStringView type)
+    {
+        if (type.isEmpty())
             return;
         if (v_ == GedcomVersion::V551) {
-            w_.plain(2, QLatin1StringView("TYPE"), name.type);
+            w_.plain(2, QLatin1StringView("TYPE"), type);
             return;
         }
         // 7.0 names its kinds of name by words of its own, and any other by a phrase.
         static const QStringList kinds{QStringLiteral("AKA"), QStringLiteral("BIRTH"), QStringLiteral("IMMIGRANT"), QStringLiteral("MAIDEN"),
                                        QStringLiteral("MARRIED"), QStringLiteral("PROFESSIONAL"), QStringLiteral("OTHER")};
-        const QString kind = name.type.toString().toUpper();
+        const QString kind = type.toString().toUpper();
         if (kinds.contains(kind)) {
             w_.plain(2, QLatin1StringView("TYPE"), kind);
         } else {
             w_.plain(2, QLatin1StringView("TYPE"), QStringLiteral("OTHER"));
-            w_.plain(3, QLatin1StringView("PHRASE"), name.type);
+            w_.plain(3, QLatin1StringView("PHRASE"), type);
         }
     }
 

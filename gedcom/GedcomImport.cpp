@@ -52,6 +52,7 @@ const QString Remarriage = QStringLiteral("further marriages to the same spouse"
 const QString LonePartnerDate = QStringLiteral("marriage dates of families with one partner");
 const QString FileName = QStringLiteral("names as the GEDCOM file writes them");
 const QString NameParts = QStringLiteral("name parts (GIVN, SURN, ...) that the NAME does not say");
+const QString NameType = QStringLiteral("kinds of the first NAME (TYPE married, aka, ...)");
 const QString LoneFamily = QStringLiteral("families with one partner and no children");
 } // namespace kept
 
@@ -136,7 +137,7 @@ bool isVoid(const QString& ptr) { return ptr == QLatin1String("VOID"); }
 
 const QString NamePartsLabel = QStringLiteral("GEDCOM name parts of ");
 
-// A further NAME's TYPE as the remarks say it: 7.0's OTHER by the phrase that tells it.
+// A NAME's TYPE as the remarks say it: 7.0's OTHER by the phrase that tells it.
 QString nameType(const GedcomNode& name)
 {
     const GedcomNode* type = name.child(QLatin1StringView("TYPE"));
@@ -471,6 +472,12 @@ PersonRecord Mapper::individual(const GedcomNode& r)
                 named = true;
                 p.rawName = n;
                 keepNameValue(p, value);
+                // A file that says the first name's kind mostly says "birth" of everyone: what
+                // the family file's name is taken to be, and no line for each person.
+                if (const QString type = nameType(c); type == QLatin1String("birth"))
+                    ++report_.notImported[QStringLiteral("NAME.TYPE")];
+                else if (!type.isEmpty())
+                    p.details.lines.push_back(Line{&kept::NameType, NameTypeLabel + type, {}});
                 const QString nick = c.childValue(QLatin1StringView("NICK")).trimmed();
                 if (!nick.isEmpty() && !n.contains(nick))
                     p.details.lines.push_back(Line{&kept::FurtherName, QStringLiteral("Nickname: ") + nick, {}});

@@ -145,6 +145,19 @@ QString furtherNameLine(const QString& value, const QString& type)
     return FurtherNameLabel + (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type)) + QStringLiteral(": ") + value;
 }
 
+QStringView nameTypeIn(const QString& remark)
+{
+    QStringView type;
+    forEachLabelledLine(remark, NameTypeLabel, [&](qsizetype at, qsizetype end) {
+        const QStringView t = QStringView(remark).mid(at + NameTypeLabel.size(), end - at - NameTypeLabel.size());
+        if (t.isEmpty() || t.trimmed() != t || t.toString().toLower() != t)
+            return false;
+        type = t;
+        return true;
+    });
+    return type;
+}
+
 std::vector<FurtherName> furtherNamesIn(const QString& remark)
 {
     std::vector<FurtherName> out;

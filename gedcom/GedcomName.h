@@ -65,6 +65,13 @@ inline constexpr QLatin1StringView FurtherNameLabel("Also known as");
 // "Also known as (type): value" for a further NAME and its TYPE (empty for none).
 QString furtherNameLine(const QString& value, const QString& type);
 
+// The label of the remark line that keeps the first NAME's TYPE ("Name type: married"), so
+// that the export can give it back under the name.
+inline constexpr QLatin1StringView NameTypeLabel("Name type: ");
+// The TYPE the first such line of `remark` keeps, as the import writes it (in small
+// letters); empty when none does. A view into `remark`.
+QStringView nameTypeIn(const QString& remark);
+
 struct FurtherName {
     QStringView value, type; // type empty for none
 };

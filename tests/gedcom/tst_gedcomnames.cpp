@@ -77,6 +77,29 @@ class TestGedcomNames : public QObject {
         return mdb;
     }
 
+    // Exported in each version, John Carter's own NAME is followed by `exported551` or
+    // `exported70` up to the next line of level 1 that is no NAME, the file is sound, and
+    // its import gives the family file `first` again.
+    void johnsNamesGoOutAndComeBack(const QString& first, const QStringList& exported551, const QStringList& exported70)
+    {
+        for (GedcomVersion v : {GedcomVersion::V551, GedcomVersion::V70}) {
+            const QByteArray out = exportFile(first, file(QStringLiteral("names-out.ged")), v);
+            const QStringList lines = QString::fromUtf8(out).split(QStringLiteral("\r\n"));
+            const qsizetype own = lines.indexOf(QStringLiteral("1 NAME John /Carter/"));
+            QVERIFY(own > 0);
+            QStringList after;
+            for (qsizetype i = own + 1; i < lines.size() && (!lines[i].startsWith(QLatin1String("1 ")) || lines[i].startsWith(QLatin1String("1 NAME"))); ++i)
+                after << lines[i];
+            QCOMPARE(after, v == GedcomVersion::V551 ? exported551 : exported70);
+            const QStringList problems = checker::checkGedcom(out, v == GedcomVersion::V70);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+            const QString second = file(QStringLiteral("names-back.mdb"));
+            QFile::remove(second);
+            gedcom::importGedcomFile(file(QStringLiteral("names-out.ged")), second);
+            QCOMPARE(allCells(second), allCells(first));
+        }
+    }
+
 private slots:
     void namesComeBackAsWritten_data()
     {
@@ -302,23 +325,56 @@ private slots:
         gedcom::importGedcomFile(ged, first);
         QVERIFY2(ReadRecord(first, QStringLiteral("John Carter")).value(schema::Remark).toString().split(QLatin1Char('\n')).contains(line),
                  qPrintable(ReadRecord(first, QStringLiteral("John Carter")).value(schema::Remark).toString()));
-        for (GedcomVersion v : {GedcomVersion::V551, GedcomVersion::V70}) {
-            const QByteArray out = exportFile(first, file(QStringLiteral("further-out.ged")), v);
-            const QStringList lines = QString::fromUtf8(out).split(QStringLiteral("\r\n"));
-            const qsizetype own = lines.indexOf(QStringLiteral("1 NAME John /Carter/"));
-            QVERIFY(own > 0);
-            // What follows the person's own NAME up to the next line of level 1 that is no NAME.
-            QStringList further;
-            for (qsizetype i = own + 1; i < lines.size() && (!lines[i].startsWith(QLatin1String("1 ")) || lines[i].startsWith(QLatin1String("1 NAME"))); ++i)
-                further << lines[i];
-            QCOMPARE(further, v == GedcomVersion::V551 ? exported551 : exported70);
-            const QStringList problems = checker::checkGedcom(out, v == GedcomVersion::V70);
-            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-            const QString second = file(QStringLiteral("further-back.mdb"));
-            QFile::remove(second);
-            gedcom::importGedcomFile(file(QStringLiteral("further-out.ged")), second);
-            QCOMPARE(allCells(second), allCells(first));
-        }
+        johnsNamesGoOutAndComeBack(first, exported551, exported70);
+    }
+
+    void firstNameType_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("line"); // the remark line that keeps the TYPE; empty for none
+        QTest::addColumn<int>("notImported");
+        QTest::addColumn<QStringList>("exported551"); // what follows the person's own NAME
+        QTest::addColumn<QStringList>("exported70");
+        const QString john = QStringLiteral("0 @I1@ INDI\n1 NAME John /Carter/\n2 TYPE %1\n1 NOTE Born in Plains");
+        const QString aka = QStringLiteral("1 NAME Jimmy /Carter/");
+        QTest::newRow("5.5.1 married") << file551(john.arg(QStringLiteral("married"))) << QStringLiteral("Name type: married") << 0
+                                       << QStringList{QStringLiteral("2 TYPE married")} << QStringList{QStringLiteral("2 TYPE MARRIED")};
+        QTest::newRow("5.5.1 aka in capitals, a further name after it")
+            << file551(john.arg(QStringLiteral("AKA")) + QStringLiteral("\n") + aka + QStringLiteral("\n2 TYPE birth"))
+            << QStringLiteral("Name type: aka") << 0 << QStringList{QStringLiteral("2 TYPE aka"), aka, QStringLiteral("2 TYPE birth")}
+            << QStringList{QStringLiteral("2 TYPE AKA"), aka, QStringLiteral("2 TYPE BIRTH")};
+        QTest::newRow("a type of the file's own") << file551(john.arg(QStringLiteral("Stage name"))) << QStringLiteral("Name type: stage name") << 0
+                                                  << QStringList{QStringLiteral("2 TYPE stage name")}
+                                                  << QStringList{QStringLiteral("2 TYPE OTHER"), QStringLiteral("3 PHRASE stage name")};
+        QTest::newRow("7.0 maiden") << file70(john.arg(QStringLiteral("MAIDEN"))) << QStringLiteral("Name type: maiden") << 0
+                                    << QStringList{QStringLiteral("2 TYPE maiden")} << QStringList{QStringLiteral("2 TYPE MAIDEN")};
+        QTest::newRow("7.0 other, told by a phrase")
+            << file70(john.arg(QStringLiteral("OTHER\n3 PHRASE Pen name"))) << QStringLiteral("Name type: pen name") << 0
+            << QStringList{QStringLiteral("2 TYPE pen name")} << QStringList{QStringLiteral("2 TYPE OTHER"), QStringLiteral("3 PHRASE pen name")};
+        // The kind many files give every person: no line for each, but told in the report.
+        QTest::newRow("5.5.1 birth") << file551(john.arg(QStringLiteral("birth"))) << QString() << 1 << QStringList() << QStringList();
+        QTest::newRow("7.0 BIRTH") << file70(john.arg(QStringLiteral("BIRTH"))) << QString() << 1 << QStringList() << QStringList();
+    }
+
+    // The first NAME's TYPE is kept on a remark line of its own and goes back out under that
+    // NAME, and the next import gives the same family file; a TYPE that says the name is the
+    // birth name is only counted, as most files that give it give it to everyone.
+    void firstNameType()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, line);
+        QFETCH(int, notImported);
+        QFETCH(QStringList, exported551);
+        QFETCH(QStringList, exported70);
+        const QString ged = file(QStringLiteral("type.ged")), first = file(QStringLiteral("type.mdb"));
+        writeAll(ged, source);
+        QFile::remove(first);
+        const gedcom::ImportReport report = gedcom::importGedcomFile(ged, first);
+        QCOMPARE(report.notImported.value(QStringLiteral("NAME.TYPE")), notImported);
+        const QString remark = ReadRecord(first, QStringLiteral("John Carter")).value(schema::Remark).toString();
+        QCOMPARE(remark.split(QLatin1Char('\n')).first(), QStringLiteral("Born in Plains"));
+        QCOMPARE(remark.split(QLatin1Char('\n')).filter(QStringLiteral("Name type")), line.isEmpty() ? QStringList() : QStringList{line});
+        johnsNamesGoOutAndComeBack(first, exported551, exported70);
     }
 
     void nameParts_data()
