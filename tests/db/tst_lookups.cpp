@@ -4,6 +4,7 @@
 #include "db/NameLookups.h"
 #include "db/Recordset.h"
 #include "db/Schema.h"
+#include "db/sqlite/NameFold.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -74,6 +75,31 @@ private slots:
     void tableStillIntactAfterHostileNames()
     {
         QCOMPARE(ReadNames(family_), storedNames());
+    }
+
+    // The name index's keys: ASCII names take a short way, and must come out as every other
+    // name does, or a name stored by one way is not found by the other.
+    void foldedAsUnicodeFolds_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QByteArray everyAscii;
+        for (int c = 0; c < 0x80; ++c)
+            everyAscii += static_cast<char>(c);
+        QTest::newRow("every ASCII character") << everyAscii;
+        QTest::newRow("mixed case") << QByteArray("McDONALD o'Neil-SMITH");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("NUL inside") << QByteArray("Ab\0Cd", 5);
+        QTest::newRow("non-ASCII last") << QByteArray("HANS M\xc3\x9c");
+        QTest::newRow("non-ASCII first") << QByteArray("\xc3\x89MILE ZOLA");
+        QTest::newRow("sharp s and Greek") << QByteArray("STRA\xc3\x9f\x45 \xce\xa3\xce\x9f\xce\xa6");
+        QTest::newRow("not UTF-8") << QByteArray("ABC\xff\xfe"
+                                                 "DEF");
+    }
+
+    void foldedAsUnicodeFolds()
+    {
+        QFETCH(QByteArray, utf8);
+        QCOMPARE(FoldNameUtf8(utf8), QString::fromUtf8(utf8).toCaseFolded().toUtf8());
     }
 
     void surnameOf_data()
