@@ -178,7 +178,8 @@ public:
         for (failed = 0; failed < count; ++failed)
             bulkInsert(rows[failed]);
     }
-    virtual void finishBulkLoad() = 0;
+    // `progress` is told how far the index builds got, and may cancel them (DbError Cancelled).
+    virtual void finishBulkLoad(const IndexProgress& progress = {}) = 0;
 
     // The lookup indexes (name, references). A bulk load makes them itself, each the
     // cheaper way for its back end: on the empty table or after the rows.

@@ -10,6 +10,7 @@
 #include "platform/core/WholeFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -249,7 +250,23 @@ void FamilyFileBuilder::finish(const GedcomProgress& progress)
     try {
         throwStoreFailure();
         tick(70);
-        db_->store().finishBulkLoad();
+        IndexProgress built;
+        if (progress) {
+            // The engine calls in every few thousand steps: the window hears of it when a
+            // build is done, and a few dozen times a second meanwhile.
+            QElapsedTimer sinceShown;
+            sinceShown.start();
+            int shown = 70;
+            built = [&, sinceShown, shown](int done, int total) mutable {
+                const int percent = 70 + 28 * done / std::max(1, total);
+                if (percent == shown && sinceShown.elapsed() < 30)
+                    return true;
+                shown = percent;
+                sinceShown.restart();
+                return progress(percent, QStringLiteral("Writing the family file"));
+            };
+        }
+        db_->store().finishBulkLoad(built);
         tick(98);
         db_->Close();
         db_.reset();
@@ -266,6 +283,8 @@ void FamilyFileBuilder::finish(const GedcomProgress& progress)
         if (progress)
             progress(100, QStringLiteral("Done")); // too late to cancel: the file is in place
     } catch (const DbError& e) {
+        if (e.number() == DbError::Cancelled)
+            throw GedcomError::cancel();
         throw GedcomError(QStringLiteral("The family file '%1' could not be written: %2")
                               .arg(recordstore::shown(target_), e.text()));
     }

@@ -562,15 +562,14 @@ void PgStore::flushCopy()
     copyBuffer_.clear();
 }
 
-void PgStore::finishBulkLoad()
+void PgStore::finishBulkLoad(const IndexProgress& progress)
 {
     if (copying_) {
         flushCopy();
         copying_ = false;
         conn_->copyEnd();
     }
-    for (const QString& sql : pgschema::createIndexSql(schema_))
-        run(sql.toUtf8());
+    buildIndexes(progress); // inside the load's own transaction
     run("COMMIT");
     pendingCreate_ = false;
     // Without statistics the planner reads a fresh family whole for a find or a chart

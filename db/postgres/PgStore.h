@@ -59,7 +59,7 @@ public:
 
     void beginBulkLoad() override;
     void bulkInsert(const NewRow& row) override;
-    void finishBulkLoad() override;
+    void finishBulkLoad(const IndexProgress& progress = {}) override;
     void buildIndexes() override;
     void buildIndexes(const IndexProgress& progress);
 

@@ -722,13 +722,13 @@ void SqliteStore::bulkInsert(const NewRow* rows, size_t count, size_t& failed)
         bulkInsert(rows[failed]);
 }
 
-void SqliteStore::finishBulkLoad()
+void SqliteStore::finishBulkLoad(const IndexProgress& progress)
 {
     bulkInsert_ = Statement();
     bulkInsertMany_ = Statement();
     execSql(db_, QStringLiteral("COMMIT"));
     bulkIndexSettings(db_);
-    buildIndexes();
+    buildIndexes(bulkIndexSql(BulkPhase::AfterRows), progress);
     // Back to the settings of every family file, for whoever writes it next on this connection.
     execSql(db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
     execSql(db_, QStringLiteral("PRAGMA synchronous=FULL"));
@@ -756,10 +756,11 @@ int indexBuildProgress(void* p)
 
 void SqliteStore::buildIndexes() { buildIndexes({}); }
 
-void SqliteStore::buildIndexes(const IndexProgress& progress)
+void SqliteStore::buildIndexes(const IndexProgress& progress) { buildIndexes(schema::createIndexSql(), progress); }
+
+void SqliteStore::buildIndexes(const QStringList& statements, const IndexProgress& progress)
 {
     endRead();
-    const QStringList statements = schema::createIndexSql();
     IndexBuild build{&progress, 0, static_cast<int>(statements.size())};
     // Every few thousand steps of the engine: often enough for a window to stay alive.
     if (progress)

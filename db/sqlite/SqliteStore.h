@@ -62,13 +62,14 @@ public:
     void beginBulkLoad() override;
     void bulkInsert(const NewRow& row) override;
     void bulkInsert(const NewRow* rows, size_t count, size_t& failed) override;
-    void finishBulkLoad() override;
+    void finishBulkLoad(const IndexProgress& progress = {}) override;
     void buildIndexes() override;
     // The same, telling `progress` how far it got; a cancel throws DbError Cancelled and
     // stores nothing of the build.
     void buildIndexes(const IndexProgress& progress);
 
 private:
+    void buildIndexes(const QStringList& statements, const IndexProgress& progress);
     SqliteStore() = default;
     void connect(const QString& path, int flags);
     void readColumns();

@@ -946,6 +946,25 @@ private slots:
         }
         QVERIFY(partFiles(d.path()).isEmpty());
     }
+
+    // After the last record the indexes are built, one after another: the progress moves
+    // with each of them instead of standing still until the file is done.
+    void progressMovesWhileTheIndexesAreBuilt()
+    {
+        QTemporaryDir d;
+        const QString ged = d.filePath(QStringLiteral("a.ged")), mdb = d.filePath(QStringLiteral("a.mdb"));
+        writeAll(ged, file551(QStringLiteral("0 @I1@ INDI\n1 NAME New /One/\n0 @I2@ INDI\n1 NAME Other /One/")));
+        QList<int> writing;
+        gedcom::importGedcomFile(ged, mdb, {}, [&](int percent, const QString& phase) {
+            if (phase == QLatin1String("Writing the family file"))
+                writing << percent;
+            return true;
+        });
+        QVERIFY(std::is_sorted(writing.begin(), writing.end()));
+        for (int percent = 92; percent <= 98; ++percent)
+            QVERIFY2(writing.contains(percent), qPrintable(QString::number(percent)));
+        QCOMPARE(ReadNames(mdb), (QStringList{QStringLiteral("New One"), QStringLiteral("Other One")}));
+    }
 };
 
 QTEST_MAIN(TestGedcomImport)
