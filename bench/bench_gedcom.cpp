@@ -12,6 +12,7 @@
 #include "gedcom/FamilyFileWriter.h"
 #include "gedcom/GedcomExport.h"
 #include "gedcom/GedcomImport.h"
+#include "platform/core/Writeback.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,7 +206,8 @@ void insertStoredRows(sqlite3* h, const StoredRows& rows)
 
 // What any import of these rows must spend in SQLite: the same rows inserted into a new
 // file in one transaction, with the settings of the import's temporary file, the indexes
-// made in the order given, the file and its folder synced and the file renamed into place.
+// made in the order given, the file's write-out started after the rows and after each
+// index as the store does, the file and its folder synced and the file renamed into place.
 // Seconds.
 double sqliteFloor(const StoredRows& rows, const QString& target, IndexOrder order)
 {
@@ -221,6 +223,7 @@ double sqliteFloor(const StoredRows& rows, const QString& target, IndexOrder ord
     t.start();
     {
         auto db = Database::CreateDatabase(tmp, false);
+        Writeback writeback(tmp); // goes after the connection: see Writeback.cpp
         sqlite3* h = sqliteHandle(*db);
         SqliteStore::bulkLoadSettings(h); // the import's own, whatever they become
         execSql(h, QStringLiteral("BEGIN"));
@@ -228,10 +231,13 @@ double sqliteFloor(const StoredRows& rows, const QString& target, IndexOrder ord
             execSql(h, sql);
         insertStoredRows(h, rows);
         execSql(h, QStringLiteral("COMMIT"));
+        writeback.start();
         SqliteStore::bulkIndexSettings(h);
         execSql(h, QStringLiteral("BEGIN"));
-        for (const QString& sql : after)
+        for (const QString& sql : after) {
             execSql(h, sql);
+            writeback.start();
+        }
         execSql(h, QStringLiteral("COMMIT"));
         db->Close();
     }

@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/sqlite/NameFold.h"
 #include "db/sqlite/SchemaCheck.h"
+#include "platform/core/Writeback.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -272,6 +273,7 @@ void SqliteStore::close()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     inTrans_ = false;
+    writeback_.reset(); // only once SQLite is done with the file and its locks
 }
 
 void SqliteStore::beginRead()
@@ -635,15 +637,18 @@ void SqliteStore::bulkLoadSettings(sqlite3* db)
     // The rows are appended, and the indexes kept up meanwhile are small: a larger cache
     // stores them no faster, and while they go in the import holds the whole family besides.
     execSql(db, QStringLiteral("PRAGMA cache_size=-16384"));
-    execSql(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
     execSql(db, QStringLiteral("PRAGMA threads=4")); // the index builds sort in parallel
 }
 
 void SqliteStore::bulkIndexSettings(sqlite3* db)
 {
-    // Each index is built by a scan of the whole table: a cache that holds it spares a read
-    // of every page per index (the import's family is let go of by then).
-    execSql(db, QStringLiteral("PRAGMA cache_size=-262144"));
+    // The sorter of an index build works in pieces of the cache's size, sorted on worker
+    // threads and merged, but only with its temporary data in files: sorted in memory,
+    // the million keys of an index are one list sorted on one thread, two to three times
+    // slower. A table scan from the system's file cache costs little more than from
+    // SQLite's own; a small cache keeps the pieces within the processor's caches.
+    execSql(db, QStringLiteral("PRAGMA temp_store=FILE"));
+    execSql(db, QStringLiteral("PRAGMA cache_size=-2048"));
 }
 
 QStringList SqliteStore::bulkIndexSql(BulkPhase phase)
@@ -727,6 +732,9 @@ void SqliteStore::finishBulkLoad(const IndexProgress& progress)
     bulkInsert_ = Statement();
     bulkInsertMany_ = Statement();
     execSql(db_, QStringLiteral("COMMIT"));
+    // Nothing of the load has been synced: its pages go to disk while the indexes are built.
+    writeback_ = std::make_unique<Writeback>(QString::fromUtf8(sqlite3_db_filename(db_, "main")));
+    writeback_->start();
     bulkIndexSettings(db_);
     buildIndexes(bulkIndexSql(BulkPhase::AfterRows), progress);
     // Back to the settings of every family file, for whoever writes it next on this connection.
@@ -775,6 +783,8 @@ void SqliteStore::buildIndexes(const QStringList& statements, const IndexProgres
                 throw DbError(DbError::Cancelled, QString());
             execSql(db_, sql);
             ++build.done;
+            if (writeback_)
+                writeback_->start();
         }
         execSql(db_, QStringLiteral("COMMIT"));
     } catch (const DbError&) {

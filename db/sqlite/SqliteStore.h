@@ -5,6 +5,8 @@
 #include "db/RecordStore.h"
 #include "db/sqlite/Sql.h"
 
+class Writeback;
+
 class SqliteStore final : public RecordStore {
 public:
     // Throws DbError with the reason as a sentence (see recordstore::open).
@@ -92,6 +94,7 @@ private:
     ColumnSet present_{};
     Statement selectRow_, first_, next_, find_, count_, before_, references_, bulkInsert_, bulkInsertMany_, fetch_, namesAfter_;
     QList<int> fetchPositions_;
+    std::unique_ptr<Writeback> writeback_; // while a bulk load builds its indexes
 };
 
 class Database;
