@@ -12,7 +12,9 @@
 #include "gedcom/HeldDetails.h"
 #include "gedcom/LinkSlots.h"
 #include "gedcom/LoneFamily.h"
+#include "gedcom/OrderedWork.h"
 #include "gedcom/PlaceholderName.h"
+#include "gedcom/RecordPieces.h"
 #include "gedcom/Remarriage.h"
 #include "gedcom/TextBlock.h"
 #include "gedcom/XrefTable.h"
@@ -30,6 +32,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <variant>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +127,40 @@ struct FamRecord : Fam {
     std::vector<int> childRefs;
     std::vector<FamilyLine> lines;
 };
+
+// The cross-references of a record as the file writes them, in its order. Their numbers
+// are given by the one thread that takes the records in the file's order, so that a
+// reference has the same number however many threads read the records.
+struct RecordRef {
+    enum Kind : char {
+        ChildOf, // FAMC, with its pedigree
+        PartnerIn,
+        Husband,
+        Wife,
+        Child
+    } kind;
+    QString ref;
+    QString pedigree;
+};
+
+struct ReadPerson {
+    PersonRecord record; // without its cross-references
+    QString xref;
+    std::vector<RecordRef> refs;
+};
+
+struct ReadFamily {
+    FamRecord record; // without its cross-references
+    QString xref;
+    std::vector<RecordRef> refs;
+};
+
+struct NoteRecord {
+    QString xref, text;
+};
+
+// A level-0 record as read on its own; none for one that only counts (HEAD, TRLR, others).
+using ReadRecord = std::variant<std::monostate, ReadPerson, ReadFamily, NoteRecord>;
 
 // A family's remark line as it is held: its texts are numbers into the mapping's table of
 // them, each text once (the same date or label in many families costs its characters once).
@@ -339,17 +376,24 @@ public:
         heldDetails_.reserve(std::min(detailBudget_ / 2, static_cast<size_t>(std::max<qint64>(0, fileBytes))));
     }
 
-    void record(const GedcomNode& r)
+    void record(const GedcomNode& r) { take(read(r)); }
+    // What depends on the record alone, counted into this mapper's report: threads may
+    // read records side by side, each with a mapper of its own.
+    ReadRecord read(const GedcomNode& r)
     {
         if (r.tag == QLatin1String("INDI"))
-            keep(individual(r));
-        else if (r.tag == QLatin1String("FAM"))
-            family(r);
-        else if (r.tag == QLatin1String("NOTE") || r.tag == QLatin1String("SNOTE"))
-            noteRecords_.insert(r.xref, r.value);
-        else if (r.tag != QLatin1String("HEAD") && r.tag != QLatin1String("TRLR"))
+            return individual(r);
+        if (r.tag == QLatin1String("FAM"))
+            return family(r);
+        if (r.tag == QLatin1String("NOTE") || r.tag == QLatin1String("SNOTE"))
+            return NoteRecord{r.xref, r.value};
+        if (r.tag != QLatin1String("HEAD") && r.tag != QLatin1String("TRLR"))
             ++report_.recordsSkipped[r.tag];
+        return {};
     }
+    // What depends on the records before: each record in the file's order. What is held of
+    // a record read on another thread is copied.
+    void take(ReadRecord&& r, bool fromOtherThread = false);
 
     // Each person's record in turn, in the file's order, to `deliver` (with its index and
     // the count). The details of each person beyond peopleWithDetails() come from `details`,
@@ -363,11 +407,11 @@ public:
     Details detailsOf(const GedcomNode& r)
     {
         interning_ = false; // its pointers are known from the first reading
-        return std::move(individual(r).details);
+        return std::move(individual(r).record.details);
     }
 
 private:
-    PersonRecord individual(const GedcomNode& r);
+    ReadPerson individual(const GedcomNode& r);
     void keep(PersonRecord&& r);
     void keep(FamRecord&& f);
     std::span<const int> childRefsOf(const Fam& f) const
@@ -375,7 +419,7 @@ private:
         return {familyChildRefs_.data() + f.childRefsFrom, f.childRefsTo - f.childRefsFrom};
     }
     std::span<const HeldFamilyLine> linesOf(const Fam& f) const { return {familyLines_.data() + f.linesFrom, f.linesTo - f.linesFrom}; }
-    void family(const GedcomNode& r);
+    ReadFamily family(const GedcomNode& r);
     void birthOrDeath(PersonRecord& p, const std::vector<const GedcomNode*>& events, bool birth);
     void addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes);
     QString noteText(const QString& text, bool isRef);
@@ -457,10 +501,54 @@ void Mapper::addNotesAsLines(std::vector<Line>& lines, const QString& kind, cons
     }
 }
 
-PersonRecord Mapper::individual(const GedcomNode& r)
+// A copy in memory of this thread's own. The threads that read records side by side let go
+// of what they made once it is taken; a string of theirs held to the end would keep pieces
+// of their heaps from being handed back.
+QString ownCopy(const QString& s)
 {
-    PersonRecord p;
-    p.xref = refId(r.xref);
+    if (s.isEmpty())
+        return s.isNull() ? QString() : QStringLiteral("");
+    return QString(s.constData(), s.size());
+}
+
+void Mapper::take(ReadRecord&& r, bool fromOtherThread)
+{
+    if (auto* person = std::get_if<ReadPerson>(&r)) {
+        PersonRecord& p = person->record;
+        if (fromOtherThread) {
+            p.nameValue = ownCopy(p.nameValue);
+            p.keyName = ownCopy(p.keyName);
+        }
+        p.xref = refId(person->xref);
+        for (const RecordRef& ref : person->refs) {
+            if (ref.kind == RecordRef::ChildOf)
+                p.famc.emplace_back(refId(ref.ref), pedigrees_.id(ref.pedigree));
+            else
+                p.fams.push_back(refId(ref.ref));
+        }
+        keep(std::move(p));
+    } else if (auto* family = std::get_if<ReadFamily>(&r)) {
+        FamRecord& f = family->record;
+        f.xref = refId(family->xref);
+        for (const RecordRef& ref : family->refs) {
+            if (ref.kind == RecordRef::Husband)
+                f.husbRef = refId(ref.ref);
+            else if (ref.kind == RecordRef::Wife)
+                f.wifeRef = refId(ref.ref);
+            else
+                f.childRefs.push_back(refId(ref.ref));
+        }
+        keep(std::move(f));
+    } else if (auto* note = std::get_if<NoteRecord>(&r)) {
+        noteRecords_.insert(fromOtherThread ? ownCopy(note->xref) : note->xref, fromOtherThread ? ownCopy(note->text) : note->text);
+    }
+}
+
+ReadPerson Mapper::individual(const GedcomNode& r)
+{
+    ReadPerson read;
+    read.xref = r.xref;
+    PersonRecord& p = read.record;
     bool named = false, sexed = false;
     std::vector<const GedcomNode*> births, deaths;
     for (const GedcomNode& c : r.children) {
@@ -517,14 +605,14 @@ PersonRecord Mapper::individual(const GedcomNode& r)
         } else if (t == QLatin1String("FAMC")) {
             const QString ref = c.pointer();
             if (!ref.isEmpty() && !isVoid(ref))
-                p.famc.emplace_back(refId(ref), pedigrees_.id(c.childValue(QLatin1StringView("PEDI"))));
+                read.refs.push_back(RecordRef{RecordRef::ChildOf, ref, c.childValue(QLatin1StringView("PEDI"))});
             for (const GedcomNode& nc : c.children)
                 if (nc.tag != QLatin1String("PEDI"))
                     ++report_.notImported[QStringLiteral("FAMC.") + nc.tag];
         } else if (t == QLatin1String("FAMS")) {
             const QString ref = c.pointer();
             if (!ref.isEmpty() && !isVoid(ref))
-                p.fams.push_back(refId(ref));
+                read.refs.push_back(RecordRef{RecordRef::PartnerIn, ref, {}});
             for (const GedcomNode& nc : c.children)
                 ++report_.notImported[QStringLiteral("FAMS.") + nc.tag];
         } else if (const QString label = individualEventLabel(t); !label.isEmpty()) {
@@ -537,7 +625,11 @@ PersonRecord Mapper::individual(const GedcomNode& r)
     }
     birthOrDeath(p, births, true);
     birthOrDeath(p, deaths, false);
-    return p;
+    // Room for the numbers of the references: the thread that gives them then allocates nothing.
+    const auto childOf = std::count_if(read.refs.begin(), read.refs.end(), [](const RecordRef& r) { return r.kind == RecordRef::ChildOf; });
+    p.famc.reserve(static_cast<size_t>(childOf));
+    p.fams.reserve(read.refs.size() - static_cast<size_t>(childOf));
+    return read;
 }
 
 void Mapper::birthOrDeath(PersonRecord& p, const std::vector<const GedcomNode*>& events, bool birth)
@@ -620,24 +712,29 @@ void Mapper::keep(PersonRecord&& r)
     }
 }
 
-void Mapper::family(const GedcomNode& r)
+ReadFamily Mapper::family(const GedcomNode& r)
 {
-    FamRecord f;
-    f.xref = refId(r.xref);
+    ReadFamily read;
+    read.xref = r.xref;
+    FamRecord& f = read.record;
+    bool husband = false, wife = false;
     std::vector<const GedcomNode*> marriages, ends;
     for (const GedcomNode& c : r.children) {
         const QString& t = c.tag;
         if (t == QLatin1String("HUSB") || t == QLatin1String("WIFE")) {
-            int& slot = t == QLatin1String("HUSB") ? f.husbRef : f.wifeRef;
+            const bool isHusband = t == QLatin1String("HUSB");
+            bool& filled = isHusband ? husband : wife;
             const QString ref = c.pointer();
-            if (slot < 0 && !ref.isEmpty() && !isVoid(ref))
-                slot = refId(ref);
-            else if (!ref.isEmpty() && !isVoid(ref))
+            if (!filled && !ref.isEmpty() && !isVoid(ref)) {
+                filled = true;
+                read.refs.push_back(RecordRef{isHusband ? RecordRef::Husband : RecordRef::Wife, ref, {}});
+            } else if (!ref.isEmpty() && !isVoid(ref)) {
                 ++report_.notImported[QStringLiteral("FAM.") + t];
+            }
         } else if (t == QLatin1String("CHIL")) {
             const QString ref = c.pointer();
             if (!ref.isEmpty() && !isVoid(ref))
-                f.childRefs.push_back(refId(ref));
+                read.refs.push_back(RecordRef{RecordRef::Child, ref, {}});
         } else if (t == QLatin1String("MARR")) {
             marriages.push_back(&c);
         } else if (t == QLatin1String("DIV") || t == QLatin1String("ANUL") || isMarriageEnd(c)) {
@@ -708,7 +805,8 @@ void Mapper::family(const GedcomNode& r)
         for (const QString& n : t.notes)
             f.lines.push_back(FamilyLine{&kept::FamilyEvent, label + QStringLiteral(" note"), noteRefOf(n).isEmpty() ? n : QString(), noteRefOf(n)});
     }
-    keep(std::move(f));
+    f.childRefs.reserve(read.refs.size());
+    return read;
 }
 
 void Mapper::keep(FamRecord&& f)
@@ -1443,44 +1541,219 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
 
 namespace {
 
+// What the first reading tells of the file as a whole.
+struct FirstReading {
+    QString version;
+    bool trailer = false;
+    int continuationLines = 0;
+    int levelJumps = 0, firstLevelJumpLine = 0;
+
+    // Of lines counted from `firstLine` on.
+    void count(int firstLine, int continuations, int jumps, int firstJump)
+    {
+        continuationLines += continuations;
+        if (jumps > 0 && levelJumps == 0)
+            firstLevelJumpLine = firstLine + firstJump;
+        levelJumps += jumps;
+    }
+};
+
+const QString ReadingPhase = QStringLiteral("Reading the GEDCOM file");
+
+[[noreturn]] void throwNoHead()
+{
+    throw GedcomError(QStringLiteral("This is no GEDCOM file: it does not begin with a HEAD record."));
+}
+
+FirstReading readOnOneThread(GedcomInput& input, Mapper& mapper, const GedcomProgress& progress)
+{
+    FirstReading reading;
+    GedcomReader reader([&input](QByteArray& piece) { return input.next(piece); });
+    GedcomNode record;
+    if (!reader.readRecord(record) || record.tag != QLatin1String("HEAD"))
+        throwNoHead();
+    reading.version = reader.version();
+    int count = 0;
+    while (reader.readRecord(record)) {
+        if (record.tag == QLatin1String("TRLR")) {
+            reading.trailer = true;
+            break;
+        }
+        mapper.record(record);
+        if (++count % 2000 == 0 && progress && !progress(input.percentDone(reader.percentDone()) * 6 / 10, ReadingPhase))
+            throw GedcomError::cancel();
+    }
+    reading.count(0, reader.continuationLines(), reader.levelJumps(), reader.firstLevelJumpLine());
+    return reading;
+}
+
+// The records of one piece as a thread reads them on its own: lines are counted from the
+// piece's first, and the first line too long to read ends the reading.
+struct PieceRecords {
+    std::vector<ReadRecord> records;
+    ImportReport counts; // what was not imported, the records skipped
+    qsizetype bytes = 0;
+    int lines = 0, continuationLines = 0, levelJumps = 0, firstLevelJumpLine = 0;
+    bool trailer = false;
+    int tooLongLine = 0; // 0: none
+};
+
+void readPiece(const RecordPiece& piece, const QString& version, PieceRecords& out)
+{
+    GedcomReader reader(piece.bytes(), version);
+    Mapper mapper(out.counts, 0);
+    GedcomNode record;
+    out.bytes = piece.to - piece.from;
+    try {
+        while (reader.readRecord(record)) {
+            if (record.tag == QLatin1String("TRLR")) {
+                out.trailer = true;
+                break;
+            }
+            ReadRecord r = mapper.read(record);
+            if (!std::holds_alternative<std::monostate>(r))
+                out.records.push_back(std::move(r));
+        }
+    } catch (const GedcomError&) {
+        out.tooLongLine = reader.linesRead() + 1; // the reader's only error
+    }
+    out.lines = reader.linesRead();
+    out.continuationLines = reader.continuationLines();
+    out.levelJumps = reader.levelJumps();
+    out.firstLevelJumpLine = reader.firstLevelJumpLine();
+}
+
+void addCounts(QMap<QString, int>& into, const QMap<QString, int>& counts)
+{
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        into[it.key()] += it.value();
+}
+
+// The first reading of a file of UTF-8 or ASCII bytes, cut into pieces of whole records that
+// threads read and map side by side; this thread takes their records in the file's order and
+// does what depends on the records before (the numbers of cross-references, what is held).
+// The results are those of readOnOneThread, to the line numbers in the warnings: each
+// piece's lines are counted on their own and added up in order.
+FirstReading readInPieces(GedcomInput& input, Mapper& mapper, ImportReport& report, const GedcomProgress& progress)
+{
+    const PieceReading& setting = pieceReading();
+    const unsigned threads = setting.threadCount();
+    boundFreeHeapTop(1UL << 20);
+    // Enough pieces that no thread waits for the next, few enough that they cost little memory.
+    const size_t inFlight = size_t(threads) + 2;
+    FirstReading reading;
+    RecordCutter cutter(setting.pieceBytes);
+    std::optional<OrderedWork<RecordPiece, PieceRecords>> work;
+    int lineBase = 0;
+    qint64 taken = 0;
+    const qint64 total = std::max<qint64>(1, input.byteCount());
+
+    auto takeFront = [&] {
+        PieceRecords r = work->take();
+        reading.count(lineBase, r.continuationLines, r.levelJumps, r.firstLevelJumpLine);
+        if (r.tooLongLine > 0)
+            throw GedcomReader::lineTooLong(lineBase + r.tooLongLine);
+        for (ReadRecord& record : r.records)
+            mapper.take(std::move(record), true);
+        addCounts(report.notImported, r.counts.notImported);
+        addCounts(report.recordsSkipped, r.counts.recordsSkipped);
+        lineBase += r.lines;
+        reading.trailer = r.trailer;
+        taken += r.bytes;
+        work->giveBack(std::move(r));
+        if (progress && !progress(input.percentDone(static_cast<int>(taken * 100 / total)) * 6 / 10, ReadingPhase))
+            throw GedcomError::cancel();
+    };
+    // The header is read first and alone: its version tells how the values are unescaped.
+    auto readHead = [&](const RecordPiece& head) {
+        QByteArray bytes = head.bytes().toByteArray();
+        bool given = false;
+        GedcomReader reader([&](QByteArray& piece) {
+            if (given)
+                return false;
+            given = true;
+            piece = bytes;
+            return true;
+        });
+        GedcomNode record;
+        if (!reader.readRecord(record) || record.tag != QLatin1String("HEAD"))
+            throwNoHead();
+        reading.version = reader.version();
+        reading.count(0, reader.continuationLines(), reader.levelJumps(), reader.firstLevelJumpLine());
+        lineBase = reader.linesRead();
+        taken = head.to - head.from;
+    };
+    auto give = [&](RecordPiece& piece) {
+        if (!work) {
+            readHead(piece);
+            work.emplace(threads, [&reading](const RecordPiece& p, PieceRecords& r) { readPiece(p, reading.version, r); });
+            return;
+        }
+        while (!reading.trailer && work->pending() >= inFlight)
+            takeFront();
+        if (!reading.trailer)
+            work->push(std::move(piece));
+    };
+    std::vector<RecordPiece> pieces;
+    try {
+        QByteArray bytes;
+        while (!reading.trailer && input.next(bytes)) {
+            cutter.add(bytes, pieces);
+            bytes = QByteArray();
+            for (RecordPiece& piece : pieces)
+                give(piece);
+            pieces.clear();
+        }
+    } catch (const GedcomInput::Restart&) {
+        // Not UTF-8 after all. One thread would have read every line before the bytes that
+        // are none, and stopped at the first too long to read.
+        while (work && !reading.trailer && work->pending() > 0)
+            takeFront();
+        cutter.finish(pieces);
+        if (!reading.trailer && !pieces.empty()) {
+            PieceRecords open;
+            readPiece(pieces.front(), reading.version, open);
+            if (open.tooLongLine > 0)
+                throw GedcomReader::lineTooLong(lineBase + open.tooLongLine);
+        }
+        throw;
+    }
+    if (!reading.trailer) {
+        cutter.finish(pieces);
+        for (RecordPiece& piece : pieces)
+            give(piece);
+    }
+    while (work && !reading.trailer && work->pending() > 0)
+        takeFront();
+    if (!work)
+        throwNoHead();
+    return reading;
+}
+
 // Two readings of the file, so that a large family is never held whole: the first maps
 // every record but keeps of each person only what links and names the family, the second
 // maps each person again while that person's record is made and stored.
 ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgress& progress, size_t detailBudget)
 {
     ImportReport report;
-    GedcomReader reader([&input](QByteArray& piece) { return input.next(piece); });
-    GedcomNode record;
     Mapper mapper(report, detailBudget, input.bytes());
-    if (!reader.readRecord(record) || record.tag != QLatin1String("HEAD"))
-        throw GedcomError(QStringLiteral("This is no GEDCOM file: it does not begin with a HEAD record."));
-    report.version = reader.version();
-    int count = 0;
-    bool trailer = false;
-    while (reader.readRecord(record)) {
-        if (record.tag == QLatin1String("TRLR")) {
-            trailer = true;
-            break;
-        }
-        mapper.record(record);
-        if (++count % 2000 == 0 && progress
-            && !progress(input.percentDone(reader.percentDone()) * 6 / 10, QStringLiteral("Reading the GEDCOM file")))
-            throw GedcomError::cancel();
-    }
+    const bool inPieces = input.readsBytesAsTheyAre() && input.byteCount() >= pieceReading().fromFileBytes;
+    const FirstReading first = inPieces ? readInPieces(input, mapper, report, progress) : readOnOneThread(input, mapper, progress);
+    report.version = first.version;
     // What the bytes are is known only at their end, behind the trailer too.
     for (QByteArray rest; input.next(rest);) {
     }
     report.encoding = input.encoding();
     report.warnings = input.warnings() + report.warnings;
-    if (!trailer)
+    if (!first.trailer)
         report.warnings << QStringLiteral("The file ends without its TRLR record; it may be incomplete.");
-    if (reader.continuationLines() > 0)
+    if (first.continuationLines > 0)
         report.warnings << QStringLiteral("%1 line(s) without a level were read as the continuation of the line before.")
-                               .arg(reader.continuationLines());
-    if (reader.levelJumps() > 0)
+                               .arg(first.continuationLines);
+    if (first.levelJumps > 0)
         report.warnings << QStringLiteral("%1 line(s) skip a level (the first at line %2); they were read as one level deeper than the line before.")
-                               .arg(reader.levelJumps())
-                               .arg(reader.firstLevelJumpLine());
+                               .arg(first.levelJumps)
+                               .arg(first.firstLevelJumpLine);
     if (progress && !progress(60, QStringLiteral("Linking the family")))
         throw GedcomError::cancel();
     // The reading's texts and records are let go of; what linking needs is held in few
@@ -1493,6 +1766,7 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
     if (again)
         input.rewind();
     GedcomReader secondReading([&input](QByteArray& piece) { return input.next(piece); });
+    GedcomNode record;
     ImportReport counted; // the first reading counted everything already
     Mapper details(counted, 0);
     size_t records = 0;

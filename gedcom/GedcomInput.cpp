@@ -96,6 +96,7 @@ GedcomInput::GedcomInput(const QByteArray& bytes)
         check.appendToBuffer(out.data(), bytes);
         asTheyAre = !check.hasError();
     }
+    asTheyAre_ = asTheyAre;
     if (asTheyAre)
         whole_ = bytes;
     else

@@ -38,6 +38,10 @@ public:
     int percentDone(int readerPercent) const;
     // The size of the file; 0 for bytes in memory.
     qint64 bytes() const { return size_; }
+    // Whether the pieces are the file's own bytes, UTF-8 or ASCII throughout as far as
+    // read, which can be cut anywhere between lines; and how many bytes there are.
+    bool readsBytesAsTheyAre() const { return streaming_ || asTheyAre_; }
+    qint64 byteCount() const { return streaming_ ? size_ : whole_.size(); }
     // A later reading found other bytes than the first.
     [[noreturn]] void throwChanged() const;
 
@@ -57,6 +61,7 @@ private:
     qint64 size_ = 0;
     qint64 consumed_ = 0;
     bool streaming_ = false;
+    bool asTheyAre_ = false; // bytes in memory handed on as they are
     bool atStart_ = true;
     bool done_ = false;
     int passes_ = 0;

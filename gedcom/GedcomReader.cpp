@@ -43,6 +43,20 @@ GedcomReader::GedcomReader(const QString& text)
 
 GedcomReader::GedcomReader(std::function<bool(QByteArray&)> next) : nextPiece_(std::move(next)) {}
 
+GedcomReader::GedcomReader(QByteArrayView records, const QString& version)
+    : text_(QByteArray::fromRawData(records.data(), records.size())),
+      headerSeen_(true),
+      version_(version)
+{
+}
+
+GedcomError GedcomReader::lineTooLong(int number)
+{
+    return GedcomError(QStringLiteral("Line %1 of the GEDCOM file is longer than %2 characters, more than a GEDCOM line can be.")
+                           .arg(number)
+                           .arg(MaxGedcomLineLength));
+}
+
 int GedcomReader::percentDone() const
 {
     return text_.isEmpty() ? 100 : static_cast<int>(pos_ * 100 / text_.size());
@@ -105,7 +119,41 @@ qsizetype unitsIn(const char* s, qsizetype n)
     return units;
 }
 
+// Past the blanks, and the byte order marks (U+FEFF) that a joined file may hold anywhere.
+qsizetype skipLead(const char* s, qsizetype i, qsizetype end)
+{
+    for (;;) {
+        if (i < end && isBlank(s[i]))
+            ++i;
+        else if (end - i >= 3 && s[i] == '\xEF' && s[i + 1] == '\xBB' && s[i + 2] == '\xBF')
+            i += 3;
+        else
+            return i;
+    }
+}
+
+// The level of a line whose text begins at `i`, which is moved past its digits; -1 for a
+// line without one (no digits, or digits that a blank does not end).
+int levelAt(const char* s, qsizetype& i, qsizetype end)
+{
+    if (s[i] < '0' || s[i] > '9')
+        return -1;
+    int level = 0;
+    while (i < end && s[i] >= '0' && s[i] <= '9') {
+        level = level < 1000 ? level * 10 + (s[i] - '0') : level;
+        ++i;
+    }
+    return i < end && !isBlank(s[i]) ? -1 : level;
+}
+
 } // namespace
+
+bool GedcomReader::startsRecord(const char* line, const char* end)
+{
+    const qsizetype n = end - line;
+    qsizetype i = skipLead(line, 0, n);
+    return i < n && levelAt(line, i, n) == 0;
+}
 
 bool GedcomReader::nextLine(Line& l)
 {
@@ -135,9 +183,7 @@ bool GedcomReader::nextLine(Line& l)
         next(nextCr_, '\r');
         qsizetype end = std::min(nextLf_, nextCr_);
         if (end - start > MaxGedcomLineLength && unitsIn(s + start, end - start) > MaxGedcomLineLength)
-            throw GedcomError(QStringLiteral("Line %1 of the GEDCOM file is longer than %2 characters, more than a GEDCOM line can be.")
-                                  .arg(lineNo_ + 1)
-                                  .arg(MaxGedcomLineLength));
+            throw lineTooLong(lineNo_ + 1);
         // CR, LF, CRLF and even LFCR end one line.
         pos_ = end;
         if (pos_ < n) {
@@ -146,31 +192,13 @@ bool GedcomReader::nextLine(Line& l)
                 ++pos_;
         }
         ++lineNo_;
-        qsizetype i = start;
-        // Blanks, and byte order marks (U+FEFF) that a joined file may hold anywhere.
-        for (;;) {
-            if (i < end && isBlank(s[i]))
-                ++i;
-            else if (end - i >= 3 && s[i] == '\xEF' && s[i + 1] == '\xBB' && s[i + 2] == '\xBF')
-                i += 3;
-            else
-                break;
-        }
+        qsizetype i = skipLead(s, start, end);
         if (i == end)
             continue; // blank line
         l = Line();
         l.number = lineNo_;
-        if (s[i] < '0' || s[i] > '9') {
-            l.level = -1;
-            l.value = QByteArrayView(s + start, end - start);
-            return true;
-        }
-        int level = 0;
-        while (i < end && s[i] >= '0' && s[i] <= '9') {
-            level = level < 1000 ? level * 10 + (s[i] - '0') : level;
-            ++i;
-        }
-        if (i < end && !isBlank(s[i])) {
+        const int level = levelAt(s, i, end);
+        if (level < 0) {
             l.level = -1;
             l.value = QByteArrayView(s + start, end - start);
             return true;

@@ -4,6 +4,8 @@
 // parts, lines without a level (taken as the continuation of the line before), and level
 // jumps. CONC and CONT are folded into the value they continue, and "@@" escapes are
 // undone by the rule of the file's version (everywhere in 5.5.x, only in front in 7.0).
+#include "gedcom/GedcomError.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -41,6 +43,16 @@ public:
     // false at the end. A lone surrogate may stand as its own three bytes (see
     // appendUtf8Lossless).
     explicit GedcomReader(std::function<bool(QByteArray&)> next);
+    // Whole records of a file whose header was read already (`version` from it): the bytes
+    // are read where they are, and must outlive the reader. Its lines are counted from the
+    // first of `records`.
+    GedcomReader(QByteArrayView records, const QString& version);
+
+    // Whether the line at `line` (up to `end`, its line end or the end of the bytes) is
+    // the first of a record, a line of level 0, as readRecord tells it.
+    static bool startsRecord(const char* line, const char* end);
+    // The error of a line longer than MaxGedcomLineLength, line `number` of the file.
+    static GedcomError lineTooLong(int number);
 
     // The next level-0 record with everything under it; false at the end. Throws
     // GedcomError at a line longer than MaxGedcomLineLength. The nodes of `record` are

@@ -12,3 +12,12 @@ void releaseFreeHeap()
     malloc_trim(0);
 #endif
 }
+
+void boundFreeHeapTop(unsigned long bytes)
+{
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes));
+#else
+    (void)bytes;
+#endif
+}

@@ -5,3 +5,8 @@
 
 // Returns the free heap to the system where the C library can; elsewhere does nothing.
 void releaseFreeHeap();
+
+// Keeps what each heap has free at its top to at most `bytes` before it is handed back. The C
+// library's own bound grows with the largest block let go of (to 32 MB), and a heap of every
+// thread keeps that much: threads that read a large file side by side would hold it each.
+void boundFreeHeapTop(unsigned long bytes);
