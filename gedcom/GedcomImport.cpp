@@ -1730,6 +1730,110 @@ FirstReading readInPieces(GedcomInput& input, Mapper& mapper, ImportReport& repo
     return reading;
 }
 
+// The details of the people in one piece, read again on a thread of its own.
+struct PieceDetails {
+    std::vector<Details> details; // of every person in the piece, in order
+    int lines = 0;
+    bool trailer = false;
+    int tooLongLine = 0; // 0: none
+};
+
+void readDetails(const RecordPiece& piece, const QString& version, PieceDetails& out)
+{
+    GedcomReader reader(piece.bytes(), version);
+    ImportReport counted; // the first reading counted everything already
+    Mapper mapper(counted, 0);
+    GedcomNode record;
+    try {
+        while (reader.readRecord(record)) {
+            if (record.tag == QLatin1String("TRLR")) {
+                out.trailer = true;
+                break;
+            }
+            if (record.tag == QLatin1String("INDI"))
+                out.details.push_back(mapper.detailsOf(record));
+        }
+    } catch (const GedcomError&) {
+        out.tooLongLine = reader.linesRead() + 1;
+    }
+    out.lines = reader.linesRead();
+}
+
+// The second reading of a file read in pieces the first time: threads read the people's
+// details a few pieces ahead of the records being made, and this thread only takes them,
+// in the file's order.
+class DetailsInPieces {
+public:
+    // `held`: how many people, from the first, need none.
+    DetailsInPieces(GedcomInput& input, const QString& version, size_t held)
+        : input_(input),
+          skip_(held),
+          cutter_(pieceReading().pieceBytes),
+          inFlight_(size_t(pieceReading().threadCount()) + 2),
+          work_(pieceReading().threadCount(), [version](const RecordPiece& p, PieceDetails& r) { readDetails(p, version, r); })
+    {
+    }
+
+    // The next person's details; false when the file has no more people.
+    bool next(Details& d)
+    {
+        while (at_ >= front_.details.size()) {
+            if (front_.trailer || !advance())
+                return false;
+        }
+        d = std::move(front_.details[at_++]);
+        return true;
+    }
+
+private:
+    bool advance()
+    {
+        fill();
+        if (work_.pending() == 0)
+            return false;
+        work_.giveBack(std::move(front_));
+        front_ = work_.take();
+        if (front_.tooLongLine > 0)
+            throw GedcomReader::lineTooLong(lineBase_ + front_.tooLongLine);
+        lineBase_ += front_.lines;
+        at_ = std::min(skip_, front_.details.size());
+        skip_ -= at_;
+        fill();
+        return true;
+    }
+    void fill()
+    {
+        while (work_.pending() < inFlight_) {
+            if (cut_.empty()) {
+                if (inputDone_)
+                    return;
+                QByteArray bytes;
+                if (input_.next(bytes)) {
+                    cutter_.add(bytes, cut_);
+                } else {
+                    inputDone_ = true;
+                    cutter_.finish(cut_);
+                }
+                std::reverse(cut_.begin(), cut_.end());
+                continue;
+            }
+            work_.push(std::move(cut_.back()));
+            cut_.pop_back();
+        }
+    }
+
+    GedcomInput& input_;
+    size_t skip_;
+    RecordCutter cutter_;
+    std::vector<RecordPiece> cut_; // cut and not yet given, the next last
+    bool inputDone_ = false;
+    const size_t inFlight_;
+    PieceDetails front_;
+    size_t at_ = 0;
+    int lineBase_ = 0;
+    OrderedWork<RecordPiece, PieceDetails> work_;
+};
+
 // Two readings of the file, so that a large family is never held whole: the first maps
 // every record but keeps of each person only what links and names the family, the second
 // maps each person again while that person's record is made and stored.
@@ -1765,20 +1869,28 @@ ImportReport mapTwice(GedcomInput& input, const RowSink& sink, const GedcomProgr
     const bool again = held < mapper.people();
     if (again)
         input.rewind();
-    GedcomReader secondReading([&input](QByteArray& piece) { return input.next(piece); });
-    GedcomNode record;
-    ImportReport counted; // the first reading counted everything already
-    Mapper details(counted, 0);
-    size_t records = 0;
-    mapper.finish(sink, [&](Details& d) {
-        // The people come in the file's order: the next INDI record is the next person's.
-        while (secondReading.readRecord(record))
-            if (record.tag == QLatin1String("INDI") && records++ >= held) {
-                d = details.detailsOf(record);
-                return;
-            }
-        input.throwChanged();
-    });
+    if (inPieces && again) {
+        DetailsInPieces secondReading(input, first.version, held);
+        mapper.finish(sink, [&](Details& d) {
+            if (!secondReading.next(d))
+                input.throwChanged();
+        });
+    } else {
+        GedcomReader secondReading([&input](QByteArray& piece) { return input.next(piece); });
+        GedcomNode record;
+        ImportReport counted; // the first reading counted everything already
+        Mapper details(counted, 0);
+        size_t records = 0;
+        mapper.finish(sink, [&](Details& d) {
+            // The people come in the file's order: the next INDI record is the next person's.
+            while (secondReading.readRecord(record))
+                if (record.tag == QLatin1String("INDI") && records++ >= held) {
+                    d = details.detailsOf(record);
+                    return;
+                }
+            input.throwChanged();
+        });
+    }
     // The bytes read again must have been the same.
     if (again)
         for (QByteArray rest; input.next(rest);) {

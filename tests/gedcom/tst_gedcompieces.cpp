@@ -180,6 +180,36 @@ private slots:
         const Pieces pieces(200, 3);
         QCOMPARE(imported(bytes), one);
     }
+
+    // The details of the people beyond those held while the family is linked (here all but
+    // a few, or none) come from a second reading, also in pieces, ahead of the records.
+    void secondReadingSameAsOneThread_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("heldDetailBytes");
+        const QByteArray family = file551(people(40) + QStringLiteral("0 @N1@ NOTE a @@ note\nwithout a level\n0 @I99@ INDI\n1 NAME J /K/\n3 DATE 1900"));
+        QTest::newRow("none held") << family << 0;
+        QTest::newRow("the first few held") << family << 3000;
+        QTest::newRow("CR LF, none held") << QByteArray(family).replace("\n", "\r\n") << 0;
+        QTest::newRow("people behind the trailer") << QByteArray(family).replace("0 TRLR\n", "0 TRLR\n0 @I77@ INDI\n1 NAME Not /Read/\n1 BIRT\n2 PLAC P\n") << 0;
+    }
+
+    void secondReadingSameAsOneThread()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, heldDetailBytes);
+        gedcom::ImportOptions options;
+        options.heldDetailBytes = static_cast<size_t>(heldDetailBytes);
+        QString one;
+        {
+            const Pieces single = Pieces::oneThread();
+            one = imported(bytes, options);
+        }
+        for (const qsizetype pieceBytes : {qsizetype(1), qsizetype(400)}) {
+            const Pieces pieces(pieceBytes, 3);
+            QCOMPARE(imported(bytes, options), one);
+        }
+    }
 };
 
 QTEST_MAIN(TstGedcomPieces)
