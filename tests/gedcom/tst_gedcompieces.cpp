@@ -9,6 +9,7 @@
 #include "tests/gedcom/GedcomTestFiles.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
@@ -209,6 +210,35 @@ private slots:
             const Pieces pieces(pieceBytes, 3);
             QCOMPARE(imported(bytes, options), one);
         }
+    }
+
+    // A cancel while threads read pieces stops them and leaves no file behind.
+    void cancelLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("first reading") << QStringLiteral("Reading the GEDCOM file");
+        QTest::newRow("second reading, beside the records") << QStringLiteral("Writing the family file");
+    }
+
+    void cancelLeavesNothing()
+    {
+        QFETCH(QString, phase);
+        QTemporaryDir d;
+        const QString ged = d.filePath(QStringLiteral("in.ged"));
+        const QString mdb = d.filePath(QStringLiteral("out.mdb"));
+        writeAll(ged, file551(people(300)));
+        const Pieces pieces(200, 3);
+        gedcom::ImportOptions options;
+        options.heldDetailBytes = 0; // every person's details from the second reading
+        int calls = 0;
+        bool cancelled = false;
+        try {
+            gedcom::importGedcomFile(ged, mdb, options, [&](int, const QString& now) { return !(now == phase && ++calls > 2); });
+        } catch (const gedcom::GedcomError& e) {
+            cancelled = e.cancelled();
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("in.ged")});
     }
 };
 
