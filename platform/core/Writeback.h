@@ -5,6 +5,10 @@
 // still makes the file durable, and has little left to write.
 #include <QString>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 class Writeback {
 public:
     explicit Writeback(const QString& path);
@@ -17,5 +21,12 @@ public:
     void start();
 
 private:
+    void run();
+
     int fd_ = -1;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
 };
