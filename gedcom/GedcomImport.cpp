@@ -404,11 +404,7 @@ public:
     size_t peopleWithDetails() const { return heldDetails_.size(); }
     size_t people() const { return indis_.size(); }
     // The details of the person of the INDI record `r`, mapped again.
-    Details detailsOf(const GedcomNode& r)
-    {
-        interning_ = false; // its pointers are known from the first reading
-        return std::move(individual(r).record.details);
-    }
+    Details detailsOf(const GedcomNode& r) { return std::move(individual(r).record.details); }
 
 private:
     ReadPerson individual(const GedcomNode& r);
@@ -430,7 +426,7 @@ private:
     int resolveIndi(int ref);
     int resolveFam(int ref);
     // The number of a cross-reference, the same for the same text.
-    int refId(const QString& ref) { return ref.isEmpty() || !interning_ ? -1 : refs_.intern(ref); }
+    int refId(const QString& ref) { return ref.isEmpty() ? -1 : refs_.intern(ref); }
     QString refText(int id) const { return refs_.text(id); }
 
     ImportReport& report_;
@@ -455,7 +451,6 @@ private:
     QHash<QString, QString> noteRecords_;
     QSet<QString> usedNotes_;
     XrefTable refs_; // finds a text's number only while the records are read
-    bool interning_ = true;
     FewValues pedigrees_, sexes_;
     std::vector<int> indiByRef_, famByRef_; // by cross-reference number
     // Made on the first pointer that matches no record exactly; most files have none.
