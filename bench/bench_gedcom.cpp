@@ -169,23 +169,12 @@ enum class IndexOrder {
     ImportOrder
 };
 
-// Every row bound straight from memory, a statement of `kRows` rows at a time as the store
-// does (the rest one by one).
+// Every row bound straight from memory, with the store's statement, `kRows` rows at a time
+// as the store does (the rest one by one).
 void insertStoredRows(sqlite3* h, const StoredRows& rows)
 {
     constexpr size_t kRows = 256;
-    QStringList cols;
-    for (int i = 0; i < schema::ColumnCount; ++i)
-        cols << schema::columnName(i);
-    const auto sql = [&](size_t n) {
-        QStringList values;
-        for (size_t r = 0; r < n; ++r) {
-            const QStringList marks(schema::ColumnCount, QStringLiteral("?")); // as the store's
-            values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
-        return QStringLiteral("INSERT INTO Individual (%1) VALUES %2").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-    };
-    Statement many(h, sql(kRows)), one(h, sql(1));
+    Statement many(h, SqliteStore::bulkInsertSql(kRows)), one(h, SqliteStore::bulkInsertSql(1));
     const auto bind = [&](sqlite3_stmt* s, size_t from, size_t n) {
         for (size_t k = 0; k < n * schema::ColumnCount; ++k) {
             const size_t cell = from * schema::ColumnCount + k;

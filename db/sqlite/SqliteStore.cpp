@@ -611,7 +611,9 @@ bool rarelyFilled(int column)
            || (column >= schema::siblingColumn(5) && column <= schema::siblingColumn(schema::MaxSiblings));
 }
 
-QString insertSql(size_t rows)
+} // namespace
+
+QString SqliteStore::bulkInsertSql(size_t rows)
 {
     QStringList cols, values;
     for (int i = 0; i < schema::ColumnCount; ++i)
@@ -623,10 +625,12 @@ QString insertSql(size_t rows)
         QStringList marks(schema::ColumnCount, QStringLiteral("?"));
         values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    return QStringLiteral("INSERT INTO Individual (%1) VALUES %2").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    // OR FAIL: a statement of many rows that may stop with ABORT halfway keeps a journal of
+    // its own of every page it changes, to take back its first rows; at 256 rows that is
+    // some fifty index pages a statement, written to a temporary file. A load is thrown
+    // away whole when a row fails, so the rows before it need no taking back.
+    return QStringLiteral("INSERT OR FAIL INTO Individual (%1) VALUES %2").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
 }
-
-} // namespace
 
 void SqliteStore::bulkLoadSettings(sqlite3* db)
 {
@@ -675,10 +679,10 @@ void SqliteStore::beginBulkLoad()
         execSql(db_, sql);
     // Prepared once the indexes exist: a statement prepared before is prepared again at its
     // first step.
-    bulkInsert_ = Statement(db_, insertSql(1));
+    bulkInsert_ = Statement(db_, bulkInsertSql(1));
     // A library built to take fewer bound values gets the rows one at a time.
     if (sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) >= static_cast<int>(kRowsAStatement) * schema::ColumnCount)
-        bulkInsertMany_ = Statement(db_, insertSql(kRowsAStatement));
+        bulkInsertMany_ = Statement(db_, bulkInsertSql(kRowsAStatement));
 }
 
 void SqliteStore::bulkInsert(const NewRow& row)
@@ -716,7 +720,7 @@ void SqliteStore::bulkInsert(const NewRow* rows, size_t count, size_t& failed)
                 throw; // a value the file cannot take: nothing of these rows was stored
             // A record as a whole fails only once it is stored, and the statement does not
             // say which. The load is lost either way; storing the rows one at a time finds
-            // the record to name.
+            // the record to name (those before it, kept by OR FAIL, are then there twice).
             for (failed = done; failed < done + kRowsAStatement; ++failed)
                 bulkInsert(rows[failed]);
             failed = done;

@@ -30,6 +30,8 @@ public:
         AfterRows
     };
     static QStringList bulkIndexSql(BulkPhase phase);
+    // The INSERT a bulk load stores `rows` rows with at a time.
+    static QString bulkInsertSql(size_t rows);
 
     sqlite3* handle() const { return db_; }
 
