@@ -2,6 +2,11 @@
 
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <functional>
 #include <libpq-fe.h>
 
@@ -51,20 +56,82 @@ Parts split(const QString& uri)
 
 namespace {
 
-// libpq reads the port only as it connects, when a slip in it would cost what was typed.
-// One port serves every host, or each host has its own; an empty one is the default.
-QString unusablePort(const PQconninfoOption* options)
+const char* valueOf(const PQconninfoOption* options, const char* keyword)
 {
-    for (const PQconninfoOption* o = options; o->keyword; ++o) {
-        if (qstrcmp(o->keyword, "port") != 0 || !o->val)
-            continue;
-        for (const QString& port : QString::fromUtf8(o->val).split(QLatin1Char(','))) {
-            bool isNumber = false;
-            const int value = port.trimmed().toInt(&isNumber);
-            if (!port.isEmpty() && (!isNumber || value < 1 || value > 65535))
-                return QStringLiteral("the port \"%1\" is not a number from 1 to 65535").arg(port);
-        }
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, keyword) == 0)
+            return o->val;
+    return nullptr;
+}
+
+// libpq reads these values only as it connects, when a slip in one would cost what was
+// typed. What they may be is libpq's own rule, followed here to the letter: a value it
+// takes must still connect.
+
+// One port serves every host, or each host has its own; an empty one is the default.
+QString unusablePort(const char* ports)
+{
+    if (!ports)
+        return {};
+    for (const QString& port : QString::fromUtf8(ports).split(QLatin1Char(','))) {
+        bool isNumber = false;
+        const int value = port.trimmed().toInt(&isNumber);
+        if (!port.isEmpty() && (!isNumber || value < 1 || value > 65535))
+            return QStringLiteral("the port \"%1\" is not a number from 1 to 65535").arg(port);
     }
+    return {};
+}
+
+QString unusableSslMode(const char* mode)
+{
+    static const char* const modes[] = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+    if (!mode || std::any_of(std::begin(modes), std::end(modes), [&](const char* m) { return qstrcmp(mode, m) == 0; }))
+        return {};
+    return QStringLiteral("the sslmode \"%1\" is none of disable, allow, prefer, require, verify-ca and verify-full")
+        .arg(QString::fromUtf8(mode));
+}
+
+// A whole number as strtol reads it, blanks around it allowed (a sign too, and none is too
+// many seconds for an int); empty is no number.
+QString unusableConnectTimeout(const char* timeout)
+{
+    if (!timeout)
+        return {};
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(timeout, &end, 10);
+    bool taken = end != timeout && errno == 0 && seconds >= INT_MIN && seconds <= INT_MAX;
+    while (taken && *end && std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (taken && !*end)
+        return {};
+    return QStringLiteral("the connect_timeout \"%1\" is not a whole number of seconds").arg(QString::fromUtf8(timeout));
+}
+
+qsizetype listed(const char* list) { return list && *list ? QByteArray(list).count(',') + 1 : 0; }
+
+// libpq makes one try per hostaddr (else per host name); host names beside hostaddr values
+// must match them one for one, and ports are one for all or one for each. Judged only
+// where the address names its hosts: without them the environment or a service file may.
+QString unmatchedHosts(const PQconninfoOption* options)
+{
+    const qsizetype names = listed(valueOf(options, "host")), addresses = listed(valueOf(options, "hostaddr"));
+    const qsizetype hosts = addresses ? addresses : names, ports = listed(valueOf(options, "port"));
+    if (names && addresses && names != addresses)
+        return QStringLiteral("there are %1 host names for %2 hostaddr values, where host and hostaddr must name as many hosts")
+            .arg(names)
+            .arg(addresses);
+    if (hosts && ports > 1 && ports != hosts)
+        return QStringLiteral("there are %1 ports for %2 hosts, where one port serves them all or each has its own").arg(ports).arg(hosts);
+    return {};
+}
+
+QString unusableValue(const PQconninfoOption* options)
+{
+    for (const QString& why : {unusablePort(valueOf(options, "port")), unmatchedHosts(options),
+                               unusableSslMode(valueOf(options, "sslmode")), unusableConnectTimeout(valueOf(options, "connect_timeout"))})
+        if (!why.isEmpty())
+            return why;
     return {};
 }
 
@@ -74,10 +141,10 @@ QString unreadable(const QString& connection)
 {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
-    const QString port = options ? unusablePort(options) : QString();
+    const QString value = options ? unusableValue(options) : QString();
     PQconninfoFree(options);
-    if (!port.isEmpty())
-        return port;
+    if (!value.isEmpty())
+        return value;
     if (!options && !error)
         return QStringLiteral("out of memory");
     QString why = QString::fromUtf8(error).trimmed();

@@ -16,8 +16,9 @@ struct Parts {
 };
 Parts split(const QString& uri);
 
-// Why libpq cannot read `connection` as an address (its own words, or ours for a port it
-// would refuse on connecting), or empty when it can. Judged without a server.
+// Why libpq cannot read `connection` as an address (its own words, or ours for a value it
+// would refuse only on connecting: a port, the ports for the hosts, sslmode,
+// connect_timeout), or empty when it can. Judged without a server.
 QString unreadable(const QString& connection);
 
 // The URI as it may be shown: user:password@ loses the password, password=... is dropped.

@@ -206,9 +206,11 @@ private slots:
             << n("no server answers at 127.0.0.1, port %1.").arg(silent_.port()) + noServer;
         QTest::newRow("an unknown host") << n("postgresql://no-such-host.invalid/postgres") << n("lees") << QString()
                                          << n("the host name \"no-such-host.invalid\" is not known. Check the host name in the connection.");
-        // A port that is no number is refused before this, in the dialog.
-        QTest::newRow("a value libpq checks on connecting") << n("postgresql://127.0.0.1/postgres?sslmode=bogus") << n("lees") << QString()
-                                                            << n("invalid sslmode value: \"bogus\". Check the connection.");
+        // A port that is no number, or an sslmode libpq does not know, is refused before this,
+        // in the dialog.
+        QTest::newRow("a value libpq checks on connecting")
+            << n("postgresql://127.0.0.1/postgres?target_session_attrs=bogus") << n("lees") << QString()
+            << n("invalid target_session_attrs value: \"bogus\". Check the connection.");
         QTest::newRow("wrong password") << guardedConnection(n("wrong-secret")) << n("lees") << n("wrong-secret") << QString();
         QTest::newRow("wrong password in password=")
             << QString(connection() + n("&password=wrong-secret")).replace(n("user=lineary"), n("user=guarded")) << n("lees")
@@ -281,6 +283,29 @@ private slots:
         QTest::newRow("a port keyword of none") << connection() + n("&port=0") << n("lees") << badPort.arg(n("0")) << n("connection");
         QTest::newRow("one of several hosts' ports") << n("postgresql://localhost:5432,localhost:54x2/postgres") << n("lees")
                                                      << badPort.arg(n("54x2")) << n("connection");
+        const QString portsForHosts = notValid.arg(n("there are %1 ports for %2 hosts, where one port serves them all or each has its own"));
+        QTest::newRow("more ports than hosts") << n("postgresql://a,b/postgres?port=1,2,3") << n("lees") << portsForHosts.arg(3).arg(2)
+                                               << n("connection");
+        QTest::newRow("fewer ports than hostaddr values, more than one")
+            << n("postgresql:///postgres?hostaddr=127.0.0.1,127.0.0.2,127.0.0.3&port=1,2") << n("lees") << portsForHosts.arg(2).arg(3)
+            << n("connection");
+        QTest::newRow("host names beside hostaddr values")
+            << n("postgresql:///postgres?host=a,b&hostaddr=127.0.0.1") << n("lees")
+            << notValid.arg(n("there are 2 host names for 1 hostaddr values, where host and hostaddr must name as many hosts")) << n("connection");
+        const QString sslMode = notValid.arg(n("the sslmode \"%1\" is none of disable, allow, prefer, require, verify-ca and verify-full"));
+        QTest::newRow("an sslmode libpq does not know") << connection() + n("&sslmode=bogus") << n("lees") << sslMode.arg(n("bogus"))
+                                                        << n("connection");
+        QTest::newRow("an sslmode in capitals") << connection() + n("&sslmode=REQUIRE") << n("lees") << sslMode.arg(n("REQUIRE"))
+                                                << n("connection");
+        const QString timeout = notValid.arg(n("the connect_timeout \"%1\" is not a whole number of seconds"));
+        QTest::newRow("a connect_timeout in words") << connection() + n("&connect_timeout=soon") << n("lees") << timeout.arg(n("soon"))
+                                                    << n("connection");
+        QTest::newRow("a connect_timeout with a fraction") << connection() + n("&connect_timeout=1.5") << n("lees") << timeout.arg(n("1.5"))
+                                                           << n("connection");
+        QTest::newRow("a connect_timeout beyond what libpq counts")
+            << connection() + n("&connect_timeout=2147483648") << n("lees") << timeout.arg(n("2147483648")) << n("connection");
+        QTest::newRow("an empty connect_timeout") << connection() + n("&connect_timeout=") << n("lees") << timeout.arg(QString())
+                                                  << n("connection");
     }
 
     // The slip is told, the dialog stays with what was typed and the box to mend has the
@@ -320,6 +345,34 @@ private slots:
         QCOMPARE(msgbox_test::shown().first().title, n("Open Shared Family"));
         QCOMPARE(msgbox_test::shown().first().buttons, MsgButtons::OK);
         QCOMPARE(m.st.familyPath(), server_->uri(n("lees")));
+        QCOMPARE(m.shownAndCurrent(), n("Zoe Shared"));
+    }
+
+    void valuesLibpqTakesStillOpen_data()
+    {
+        QTest::addColumn<QString>("connection");
+        const QString socket = percent(server_->socketDir());
+        QTest::newRow("sslmode disable") << connection() + n("&sslmode=disable");
+        // A socket carries no SSL, so libpq lets even a demanding mode through there.
+        QTest::newRow("sslmode verify-full") << connection() + n("&sslmode=verify-full");
+        QTest::newRow("a connect_timeout with blanks around it") << connection() + n("&connect_timeout=%205%20");
+        QTest::newRow("a connect_timeout with its sign") << connection() + n("&connect_timeout=+7");
+        QTest::newRow("a connect_timeout below none: no limit") << connection() + n("&connect_timeout=-1");
+        QTest::newRow("two hosts, one port for both") << n("postgresql:///postgres?host=%1,%1&port=5432&user=lineary").arg(socket);
+        QTest::newRow("two hosts, a port each, one the default")
+            << n("postgresql:///postgres?host=%1,%1&port=5432,&user=lineary").arg(socket);
+    }
+
+    // Whatever libpq would connect with, the dialog lets through, and the family opens.
+    void valuesLibpqTakesStillOpen()
+    {
+        QFETCH(QString, connection);
+        MainWindow m;
+        openFileFamily(m);
+        openShared(m, connection, n("lees"));
+
+        QCOMPARE(prompts(), QStringList{});
+        QCOMPARE(m.st.familyPath(), connection + n("&family=lees"));
         QCOMPARE(m.shownAndCurrent(), n("Zoe Shared"));
     }
 
