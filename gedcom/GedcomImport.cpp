@@ -567,6 +567,10 @@ ReadPerson Mapper::individual(const GedcomNode& r)
             } else if (!n.isEmpty()) {
                 // With its slashes, so that the export can give it back with its surname.
                 p.details.lines.push_back(Line{&kept::FurtherName, furtherNameLine(foldBlanks(value), nameType(c)), {}});
+            } else if (c.child(QLatin1StringView("TYPE"))) {
+                // A NAME that names no one gives its kind no name to go with: kept, it would
+                // be told of the next name or of a name typed later.
+                ++report_.notImported[QStringLiteral("NAME.TYPE")];
             }
             if (const QString parts = partsBeyondValue(c); !parts.isEmpty())
                 p.details.lines.push_back(Line{&kept::NameParts, NamePartsLabel + foldBlanks(value) + QStringLiteral(": ") + parts, {}});

@@ -11,6 +11,7 @@
 #include "tests/gedcom/GedcomTestFiles.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +78,24 @@ class TestGedcomNames : public QObject {
         return mdb;
     }
 
+    // `source` imported into a new family file `mdb`, next to it as a GEDCOM file.
+    gedcom::ImportReport importAfresh(const QByteArray& source, const QString& mdb)
+    {
+        const QString ged = file(QFileInfo(mdb).completeBaseName() + QStringLiteral(".ged"));
+        writeAll(ged, source);
+        QFile::remove(mdb);
+        return gedcom::importGedcomFile(ged, mdb);
+    }
+
+    // Imported again from the export of `first` (names-out.ged), the same family file.
+    void comesBackTheSame(const QString& first)
+    {
+        const QString second = file(QStringLiteral("names-back.mdb"));
+        QFile::remove(second);
+        gedcom::importGedcomFile(file(QStringLiteral("names-out.ged")), second);
+        QCOMPARE(allCells(second), allCells(first));
+    }
+
     // Exported in each version, John Carter's own NAME is followed by `exported551` or
     // `exported70` up to the next line of level 1 that is no NAME, the file is sound, and
     // its import gives the family file `first` again.
@@ -93,10 +112,7 @@ class TestGedcomNames : public QObject {
             QCOMPARE(after, v == GedcomVersion::V551 ? exported551 : exported70);
             const QStringList problems = checker::checkGedcom(out, v == GedcomVersion::V70);
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-            const QString second = file(QStringLiteral("names-back.mdb"));
-            QFile::remove(second);
-            gedcom::importGedcomFile(file(QStringLiteral("names-out.ged")), second);
-            QCOMPARE(allCells(second), allCells(first));
+            comesBackTheSame(first);
         }
     }
 
@@ -366,15 +382,47 @@ private slots:
         QFETCH(int, notImported);
         QFETCH(QStringList, exported551);
         QFETCH(QStringList, exported70);
-        const QString ged = file(QStringLiteral("type.ged")), first = file(QStringLiteral("type.mdb"));
-        writeAll(ged, source);
-        QFile::remove(first);
-        const gedcom::ImportReport report = gedcom::importGedcomFile(ged, first);
+        const QString first = file(QStringLiteral("type.mdb"));
+        const gedcom::ImportReport report = importAfresh(source, first);
         QCOMPARE(report.notImported.value(QStringLiteral("NAME.TYPE")), notImported);
         const QString remark = ReadRecord(first, QStringLiteral("John Carter")).value(schema::Remark).toString();
         QCOMPARE(remark.split(QLatin1Char('\n')).first(), QStringLiteral("Born in Plains"));
         QCOMPARE(remark.split(QLatin1Char('\n')).filter(QStringLiteral("Name type")), line.isEmpty() ? QStringList() : QStringList{line});
         johnsNamesGoOutAndComeBack(first, exported551, exported70);
+    }
+
+    void typeOfAnEmptyName_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("name");   // the person's name in the family file
+        QTest::addColumn<QString>("remark"); // theirs after the import
+        QTest::newRow("no value") << file551(QStringLiteral("0 @I1@ INDI\n1 NAME\n2 TYPE married\n1 NOTE Born in Plains"))
+                                  << QStringLiteral("Unnamed I1") << QStringLiteral("Born in Plains");
+        QTest::newRow("only the slashes") << file551(QStringLiteral("0 @I1@ INDI\n1 NAME //\n2 TYPE aka")) << QStringLiteral("Unnamed I1") << QString();
+        QTest::newRow("7.0 other, told by a phrase") << file70(QStringLiteral("0 @I1@ INDI\n1 NAME //\n2 TYPE OTHER\n3 PHRASE Pen name"))
+                                                     << QStringLiteral("Unnamed I1") << QString();
+        // The NAME after it is the person's first name, with its own kind.
+        QTest::newRow("a name after it") << file551(QStringLiteral("0 @I1@ INDI\n1 NAME\n2 TYPE married\n1 NAME John /Carter/\n2 TYPE aka"))
+                                         << QStringLiteral("John Carter") << QStringLiteral("Name type: aka");
+    }
+
+    // A NAME that names no one leaves its TYPE no name to tell of: it is counted among what is
+    // not imported, not put on a line that a later name would take for its own, and a cycle
+    // through the export adds nothing.
+    void typeOfAnEmptyName()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, name);
+        QFETCH(QString, remark);
+        const QString first = file(QStringLiteral("empty.mdb"));
+        const gedcom::ImportReport report = importAfresh(source, first);
+        QCOMPARE(report.notImported.value(QStringLiteral("NAME.TYPE")), 1);
+        QCOMPARE(ReadNames(first), QStringList{name});
+        QCOMPARE(ReadRecord(first, name).value(schema::Remark).toString(), remark);
+        for (GedcomVersion v : {GedcomVersion::V551, GedcomVersion::V70}) {
+            exportFile(first, file(QStringLiteral("names-out.ged")), v);
+            comesBackTheSame(first);
+        }
     }
 
     void nameParts_data()
