@@ -16,6 +16,7 @@
 #include "gedcom/PlaceholderName.h"
 #include "gedcom/RecordPieces.h"
 #include "gedcom/Remarriage.h"
+#include "gedcom/SharedXrefs.h"
 #include "gedcom/TextBlock.h"
 #include "gedcom/XrefTable.h"
 #include "platform/core/FreeHeap.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <sys/stat.h>
@@ -141,18 +143,21 @@ struct RecordRef {
     } kind;
     QString ref;
     QString pedigree;
+    int key = -1; // in the mapping's SharedXrefs, where the reading thread found it already
 };
 
 struct ReadPerson {
     PersonRecord record; // without its cross-references
     QString xref;
     std::vector<RecordRef> refs;
+    int xrefKey = -1;
 };
 
 struct ReadFamily {
     FamRecord record; // without its cross-references
     QString xref;
     std::vector<RecordRef> refs;
+    int xrefKey = -1;
 };
 
 struct NoteRecord {
@@ -371,7 +376,7 @@ public:
         // A record takes some 160 bytes in the files of most programs: room for one a 128,
         // so that the table is not made again and again while a large file is read.
         if (fileBytes > 0)
-            refs_.reserve(static_cast<size_t>(fileBytes / 128));
+            expectedRefs_ = static_cast<size_t>(fileBytes / 128);
         // They are made of the file's text: seldom more characters than it has bytes.
         heldDetails_.reserve(std::min(detailBudget_ / 2, static_cast<size_t>(std::max<qint64>(0, fileBytes))));
     }
@@ -403,6 +408,14 @@ public:
     // How many people, from the first, still have their details.
     size_t peopleWithDetails() const { return heldDetails_.size(); }
     size_t people() const { return indis_.size(); }
+    // Where the threads that read records find the keys of their cross-references, before
+    // take() numbers them. Made on the taking thread.
+    SharedXrefs& xrefs()
+    {
+        if (!refs_)
+            refs_ = std::make_unique<SharedXrefs>(expectedRefs_);
+        return *refs_;
+    }
     // The details of the person of the INDI record `r`, mapped again.
     Details detailsOf(const GedcomNode& r) { return std::move(individual(r).record.details); }
 
@@ -426,8 +439,14 @@ private:
     int resolveIndi(int ref);
     int resolveFam(int ref);
     // The number of a cross-reference, the same for the same text.
-    int refId(const QString& ref) { return ref.isEmpty() ? -1 : refs_.intern(ref); }
-    QString refText(int id) const { return refs_.text(id); }
+    // `key`: where a reading thread found the text already, -1 where it did not.
+    int refId(const QString& ref, int key)
+    {
+        if (key >= 0)
+            return refs_->number(key);
+        return ref.isEmpty() ? -1 : xrefs().number(xrefs().key(ref));
+    }
+    QString refText(int id) const { return refs_->text(id); }
 
     ImportReport& report_;
     const size_t detailBudget_;
@@ -450,7 +469,8 @@ private:
     XrefTable familyTexts_; // the texts of the families' remark lines, each once
     QHash<QString, QString> noteRecords_;
     QSet<QString> usedNotes_;
-    XrefTable refs_; // finds a text's number only while the records are read
+    std::unique_ptr<SharedXrefs> refs_; // finds a text's number only while the records are read
+    size_t expectedRefs_ = 0;
     FewValues pedigrees_, sexes_;
     std::vector<int> indiByRef_, famByRef_; // by cross-reference number
     // Made on the first pointer that matches no record exactly; most files have none.
@@ -514,24 +534,24 @@ void Mapper::take(ReadRecord&& r, bool fromOtherThread)
             p.nameValue = ownCopy(p.nameValue);
             p.keyName = ownCopy(p.keyName);
         }
-        p.xref = refId(person->xref);
+        p.xref = refId(person->xref, person->xrefKey);
         for (const RecordRef& ref : person->refs) {
             if (ref.kind == RecordRef::ChildOf)
-                p.famc.emplace_back(refId(ref.ref), pedigrees_.id(ref.pedigree));
+                p.famc.emplace_back(refId(ref.ref, ref.key), pedigrees_.id(ref.pedigree));
             else
-                p.fams.push_back(refId(ref.ref));
+                p.fams.push_back(refId(ref.ref, ref.key));
         }
         keep(std::move(p));
     } else if (auto* family = std::get_if<ReadFamily>(&r)) {
         FamRecord& f = family->record;
-        f.xref = refId(family->xref);
+        f.xref = refId(family->xref, family->xrefKey);
         for (const RecordRef& ref : family->refs) {
             if (ref.kind == RecordRef::Husband)
-                f.husbRef = refId(ref.ref);
+                f.husbRef = refId(ref.ref, ref.key);
             else if (ref.kind == RecordRef::Wife)
-                f.wifeRef = refId(ref.ref);
+                f.wifeRef = refId(ref.ref, ref.key);
             else
-                f.childRefs.push_back(refId(ref.ref));
+                f.childRefs.push_back(refId(ref.ref, ref.key));
         }
         keep(std::move(f));
     } else if (auto* note = std::get_if<NoteRecord>(&r)) {
@@ -970,9 +990,9 @@ void Mapper::reportParentCycles(const std::function<int(size_t, size_t)>& parent
 void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>& details)
 {
     // Every cross-reference is a number now; the texts are asked for by number only.
-    refs_.stopInterning();
-    indiByRef_.assign(refs_.size(), -1);
-    famByRef_.assign(refs_.size(), -1);
+    xrefs().stopInterning();
+    indiByRef_.assign(refs_->size(), -1);
+    famByRef_.assign(refs_->size(), -1);
     // A reference that two records claim is a fault of the file. Both records are kept, and
     // a pointer to it goes to the one record that points back, or to none: a guess would
     // make a marriage or a child no family has.
@@ -1135,7 +1155,7 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     famsStart_ = {};
     indiByRef_ = {};
     famByRef_ = {};
-    refs_ = XrefTable();
+    refs_.reset();
     familyChildRefs_ = {};
 
     auto add = [&](PersonRow&, Details& d, const QString& kind, const QString& text) { d.lines.push_back(Line{&kind, text, {}}); };
@@ -1597,7 +1617,23 @@ struct PieceRecords {
     int tooLongLine = 0; // 0: none
 };
 
-void readPiece(const RecordPiece& piece, const QString& version, PieceRecords& out)
+// The keys of a record's cross-references, found on the thread that read it.
+void findKeys(ReadRecord& r, SharedXrefs& xrefs)
+{
+    auto keyOf = [&](const QString& text) { return text.isEmpty() ? -1 : xrefs.key(text); };
+    std::visit(
+        [&](auto& record) {
+            if constexpr (requires { record.refs; }) {
+                record.xrefKey = keyOf(record.xref);
+                for (RecordRef& ref : record.refs)
+                    ref.key = keyOf(ref.ref);
+            }
+        },
+        r);
+}
+
+// `xrefs`: where the keys of the records' cross-references are found (none: not found).
+void readPiece(const RecordPiece& piece, const QString& version, PieceRecords& out, SharedXrefs* xrefs = nullptr)
 {
     GedcomReader reader(piece.bytes(), version);
     Mapper mapper(out.counts, 0);
@@ -1610,8 +1646,11 @@ void readPiece(const RecordPiece& piece, const QString& version, PieceRecords& o
                 break;
             }
             ReadRecord r = mapper.read(record);
-            if (!std::holds_alternative<std::monostate>(r))
-                out.records.push_back(std::move(r));
+            if (std::holds_alternative<std::monostate>(r))
+                continue;
+            if (xrefs)
+                findKeys(r, *xrefs);
+            out.records.push_back(std::move(r));
         }
     } catch (const GedcomError&) {
         out.tooLongLine = reader.linesRead() + 1; // the reader's only error
@@ -1685,7 +1724,9 @@ FirstReading readInPieces(GedcomInput& input, Mapper& mapper, ImportReport& repo
     auto give = [&](RecordPiece& piece) {
         if (!work) {
             readHead(piece);
-            work.emplace(threads, [&reading](const RecordPiece& p, PieceRecords& r) { readPiece(p, reading.version, r); });
+            work.emplace(threads, [&reading, &xrefs = mapper.xrefs()](const RecordPiece& p, PieceRecords& r) {
+                readPiece(p, reading.version, r, &xrefs);
+            });
             return;
         }
         while (!reading.trailer && work->pending() >= inFlight)
