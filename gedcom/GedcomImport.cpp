@@ -8,6 +8,7 @@
 #include "gedcom/GedcomReader.h"
 #include "gedcom/GedcomText.h"
 #include "gedcom/FoldedNames.h"
+#include "gedcom/FoldingThread.h"
 #include "gedcom/GedcomName.h"
 #include "gedcom/HeldDetails.h"
 #include "gedcom/LinkSlots.h"
@@ -506,6 +507,7 @@ private:
     int unresolved_ = 0;
     QString firstUnresolved_;
     QString nameBuffer_;
+    std::unique_ptr<FoldingThread> folding_; // the people's names, from the first person kept
 };
 
 void Mapper::addNotesAsLines(std::vector<Line>& lines, const QString& kind, const QString& label, const QStringList& notes)
@@ -709,6 +711,12 @@ void Mapper::keep(PersonRecord&& r)
     p.birthYear = r.birthYear.value_or(0);
     if (!r.rawName.isEmpty())
         p.name = names_.add(r.rawName);
+    if (!folding_)
+        folding_ = std::make_unique<FoldingThread>();
+    if (r.rawName.isEmpty())
+        folding_->add(placeholderName(refText(p.xref)));
+    else
+        folding_->add(r.rawName);
     indis_.push_back(std::move(p));
     famcRefs_.insert(famcRefs_.end(), r.famc.begin(), r.famc.end());
     famcStart_.push_back(static_cast<unsigned>(famcRefs_.size()));
@@ -871,7 +879,9 @@ void Mapper::nameUnique()
     auto base = [&](size_t i) {
         return fileName[i] < 0 ? placeholderName(refText(indis_[i].xref)) : names_.text(fileName[i]);
     };
-    const FoldedNames all(n, base);
+    // Folded while the file was read, in the people's order.
+    const FoldedNames all = folding_ ? folding_->take() : FoldedNames();
+    folding_.reset();
     // The folds of the names given so far: of a base name by its number, of any other (a
     // numbered name, a name from the key reference) as itself; those are few.
     std::vector<bool> takenBase(all.count(), false);
@@ -888,6 +898,11 @@ void Mapper::nameUnique()
     for (size_t i = 0; i < n; ++i) {
         Indi& p = indis_[i];
         const int fold = all.of(i);
+        // Nearly everyone keeps the name the file gives: told without a copy of it.
+        if (fileName[i] >= 0 && !takenBase[static_cast<size_t>(fold)] && !keyNames_.contains(static_cast<int>(i))) {
+            takenBase[static_cast<size_t>(fold)] = true;
+            continue;
+        }
         const QString raw = names_.text(p.name);
         const QString b = base(i);
         QString keyName = keyNames_.value(static_cast<int>(i));

@@ -1,6 +1,7 @@
 // The import's folds of names: one number for names equal letter case aside, in any
 // alphabet, another for every other name, and a fold found again only when a name has it.
 #include "gedcom/FoldedNames.h"
+#include "gedcom/FoldingThread.h"
 
 #include <QTest>
 
@@ -46,6 +47,38 @@ private slots:
             QCOMPARE(folds.of(static_cast<size_t>(i)), folds.find(names[i].toCaseFolded()));
         QCOMPARE(folds.of(0), folds.of(29997));
         QVERIFY(folds.of(1) == folds.of(2) && folds.of(1) != folds.of(4));
+    }
+
+    void foldedOnItsOwnThreadAsInOrder()
+    {
+        // Several batches, the table grown from its smallest on the way; namesakes in other
+        // letter cases far apart, across batches.
+        QStringList names;
+        for (int i = 0; i < 20000; ++i)
+            names << (i % 7 == 0 ? (i % 2 ? QStringLiteral("ÉMILE /Dupont/") : QStringLiteral("émile /DUPONT/")) : QStringLiteral("Name %1").arg(i % 9000));
+        gedcom::FoldedNames direct;
+        gedcom::FoldingThread thread;
+        for (const QString& name : names) {
+            direct.add(name);
+            thread.add(name);
+        }
+        const gedcom::FoldedNames folded = thread.take();
+        QCOMPARE(folded.people(), size_t(names.size()));
+        QCOMPARE(folded.count(), direct.count());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(folded.of(static_cast<size_t>(i)), direct.of(static_cast<size_t>(i)));
+            QCOMPARE(folded.find(names[i].toCaseFolded()), folded.of(static_cast<size_t>(i)));
+        }
+        QCOMPARE(folded.of(7), folded.of(19992)); // the two letter cases, first and last
+        QCOMPARE(folded.of(1), folded.of(9001));
+    }
+
+    void aThreadLetGoOfUnfinished()
+    {
+        // A cancelled import lets go of the thread with names still waiting: it stops.
+        gedcom::FoldingThread thread;
+        for (int i = 0; i < 100000; ++i)
+            thread.add(QStringLiteral("Name %1").arg(i));
     }
 };
 
