@@ -142,23 +142,20 @@ struct RecordRef {
         Wife,
         Child
     } kind;
-    QString ref;
+    int key; // in the mapping's SharedXrefs (-1 where the reading found no keys)
     QString pedigree;
-    int key = -1; // in the mapping's SharedXrefs, where the reading thread found it already
 };
 
 struct ReadPerson {
     PersonRecord record; // without its cross-references
-    QString xref;
-    std::vector<RecordRef> refs;
     int xrefKey = -1;
+    std::vector<RecordRef> refs;
 };
 
 struct ReadFamily {
     FamRecord record; // without its cross-references
-    QString xref;
-    std::vector<RecordRef> refs;
     int xrefKey = -1;
+    std::vector<RecordRef> refs;
 };
 
 struct NoteRecord {
@@ -176,7 +173,10 @@ struct HeldFamilyLine {
     bool whenAlone;
 };
 
-bool isVoid(const QString& ptr) { return ptr == QLatin1String("VOID"); }
+bool isVoid(QStringView ptr) { return ptr == QLatin1String("VOID"); }
+
+// The xref a pointer names, as a view into the node's value; empty for no pointer.
+QStringView pointerIn(const GedcomNode& n) { return n.isPointer() ? QStringView(n.value).mid(1, n.value.size() - 2) : QStringView(); }
 
 const QString NamePartsLabel = QStringLiteral("GEDCOM name parts of ");
 
@@ -382,7 +382,11 @@ public:
         heldDetails_.reserve(std::min(detailBudget_ / 2, static_cast<size_t>(std::max<qint64>(0, fileBytes))));
     }
 
-    void record(const GedcomNode& r) { take(read(r)); }
+    void record(const GedcomNode& r)
+    {
+        keys_ = &xrefs();
+        take(read(r));
+    }
     // What depends on the record alone, counted into this mapper's report: threads may
     // read records side by side, each with a mapper of its own.
     ReadRecord read(const GedcomNode& r)
@@ -417,6 +421,9 @@ public:
             refs_ = std::make_unique<SharedXrefs>(expectedRefs_);
         return *refs_;
     }
+    // Where read() finds the keys of the records' cross-references; a mapper that finds none
+    // reads records for their details alone.
+    void findKeysIn(SharedXrefs& keys) { keys_ = &keys; }
     // The details of the person of the INDI record `r`, mapped again.
     Details detailsOf(const GedcomNode& r) { return std::move(individual(r).record.details); }
 
@@ -439,14 +446,10 @@ private:
     void reportParentCycles(const std::function<int(size_t, size_t)>& parentOf);
     int resolveIndi(int ref);
     int resolveFam(int ref);
-    // The number of a cross-reference, the same for the same text.
-    // `key`: where a reading thread found the text already, -1 where it did not.
-    int refId(const QString& ref, int key)
-    {
-        if (key >= 0)
-            return refs_->number(key);
-        return ref.isEmpty() ? -1 : xrefs().number(xrefs().key(ref));
-    }
+    // The key of a cross-reference's text; -1 for none.
+    int keyOf(QStringView xref) { return keys_ && !xref.isEmpty() ? keys_->key(xref) : -1; }
+    // The number of a cross-reference by its key, the same for the same text.
+    int refId(int key) { return key < 0 ? -1 : refs_->number(key); }
     QString refText(int id) const { return refs_->text(id); }
 
     ImportReport& report_;
@@ -472,6 +475,7 @@ private:
     QSet<QString> usedNotes_;
     std::unique_ptr<SharedXrefs> refs_; // finds a text's number only while the records are read
     size_t expectedRefs_ = 0;
+    SharedXrefs* keys_ = nullptr;
     FewValues pedigrees_, sexes_;
     std::vector<int> indiByRef_, famByRef_; // by cross-reference number
     // Made on the first pointer that matches no record exactly; most files have none.
@@ -536,24 +540,24 @@ void Mapper::take(ReadRecord&& r, bool fromOtherThread)
             p.nameValue = ownCopy(p.nameValue);
             p.keyName = ownCopy(p.keyName);
         }
-        p.xref = refId(person->xref, person->xrefKey);
+        p.xref = refId(person->xrefKey);
         for (const RecordRef& ref : person->refs) {
             if (ref.kind == RecordRef::ChildOf)
-                p.famc.emplace_back(refId(ref.ref, ref.key), pedigrees_.id(ref.pedigree));
+                p.famc.emplace_back(refId(ref.key), pedigrees_.id(ref.pedigree));
             else
-                p.fams.push_back(refId(ref.ref, ref.key));
+                p.fams.push_back(refId(ref.key));
         }
         keep(std::move(p));
     } else if (auto* family = std::get_if<ReadFamily>(&r)) {
         FamRecord& f = family->record;
-        f.xref = refId(family->xref, family->xrefKey);
+        f.xref = refId(family->xrefKey);
         for (const RecordRef& ref : family->refs) {
             if (ref.kind == RecordRef::Husband)
-                f.husbRef = refId(ref.ref, ref.key);
+                f.husbRef = refId(ref.key);
             else if (ref.kind == RecordRef::Wife)
-                f.wifeRef = refId(ref.ref, ref.key);
+                f.wifeRef = refId(ref.key);
             else
-                f.childRefs.push_back(refId(ref.ref, ref.key));
+                f.childRefs.push_back(refId(ref.key));
         }
         keep(std::move(f));
     } else if (auto* note = std::get_if<NoteRecord>(&r)) {
@@ -564,7 +568,7 @@ void Mapper::take(ReadRecord&& r, bool fromOtherThread)
 ReadPerson Mapper::individual(const GedcomNode& r)
 {
     ReadPerson read;
-    read.xref = r.xref;
+    read.xrefKey = keyOf(r.xref);
     PersonRecord& p = read.record;
     bool named = false, sexed = false;
     std::vector<const GedcomNode*> births, deaths;
@@ -624,16 +628,16 @@ ReadPerson Mapper::individual(const GedcomNode& r)
             for (const GedcomNode& nc : c.children)
                 ++report_.notImported[nc.tag];
         } else if (t == QLatin1String("FAMC")) {
-            const QString ref = c.pointer();
+            const QStringView ref = pointerIn(c);
             if (!ref.isEmpty() && !isVoid(ref))
-                read.refs.push_back(RecordRef{RecordRef::ChildOf, ref, c.childValue(QLatin1StringView("PEDI"))});
+                read.refs.push_back(RecordRef{RecordRef::ChildOf, keyOf(ref), c.childValue(QLatin1StringView("PEDI"))});
             for (const GedcomNode& nc : c.children)
                 if (nc.tag != QLatin1String("PEDI"))
                     ++report_.notImported[QStringLiteral("FAMC.") + nc.tag];
         } else if (t == QLatin1String("FAMS")) {
-            const QString ref = c.pointer();
+            const QStringView ref = pointerIn(c);
             if (!ref.isEmpty() && !isVoid(ref))
-                read.refs.push_back(RecordRef{RecordRef::PartnerIn, ref, {}});
+                read.refs.push_back(RecordRef{RecordRef::PartnerIn, keyOf(ref), {}});
             for (const GedcomNode& nc : c.children)
                 ++report_.notImported[QStringLiteral("FAMS.") + nc.tag];
         } else if (const QString label = individualEventLabel(t); !label.isEmpty()) {
@@ -742,7 +746,7 @@ void Mapper::keep(PersonRecord&& r)
 ReadFamily Mapper::family(const GedcomNode& r)
 {
     ReadFamily read;
-    read.xref = r.xref;
+    read.xrefKey = keyOf(r.xref);
     FamRecord& f = read.record;
     bool husband = false, wife = false;
     std::vector<const GedcomNode*> marriages, ends;
@@ -751,17 +755,17 @@ ReadFamily Mapper::family(const GedcomNode& r)
         if (t == QLatin1String("HUSB") || t == QLatin1String("WIFE")) {
             const bool isHusband = t == QLatin1String("HUSB");
             bool& filled = isHusband ? husband : wife;
-            const QString ref = c.pointer();
+            const QStringView ref = pointerIn(c);
             if (!filled && !ref.isEmpty() && !isVoid(ref)) {
                 filled = true;
-                read.refs.push_back(RecordRef{isHusband ? RecordRef::Husband : RecordRef::Wife, ref, {}});
+                read.refs.push_back(RecordRef{isHusband ? RecordRef::Husband : RecordRef::Wife, keyOf(ref), {}});
             } else if (!ref.isEmpty() && !isVoid(ref)) {
                 ++report_.notImported[QStringLiteral("FAM.") + t];
             }
         } else if (t == QLatin1String("CHIL")) {
-            const QString ref = c.pointer();
+            const QStringView ref = pointerIn(c);
             if (!ref.isEmpty() && !isVoid(ref))
-                read.refs.push_back(RecordRef{RecordRef::Child, ref, {}});
+                read.refs.push_back(RecordRef{RecordRef::Child, keyOf(ref), {}});
         } else if (t == QLatin1String("MARR")) {
             marriages.push_back(&c);
         } else if (t == QLatin1String("DIV") || t == QLatin1String("ANUL") || isMarriageEnd(c)) {
@@ -1632,26 +1636,13 @@ struct PieceRecords {
     int tooLongLine = 0; // 0: none
 };
 
-// The keys of a record's cross-references, found on the thread that read it.
-void findKeys(ReadRecord& r, SharedXrefs& xrefs)
-{
-    auto keyOf = [&](const QString& text) { return text.isEmpty() ? -1 : xrefs.key(text); };
-    std::visit(
-        [&](auto& record) {
-            if constexpr (requires { record.refs; }) {
-                record.xrefKey = keyOf(record.xref);
-                for (RecordRef& ref : record.refs)
-                    ref.key = keyOf(ref.ref);
-            }
-        },
-        r);
-}
-
 // `xrefs`: where the keys of the records' cross-references are found (none: not found).
 void readPiece(const RecordPiece& piece, const QString& version, PieceRecords& out, SharedXrefs* xrefs = nullptr)
 {
     GedcomReader reader(piece.bytes(), version);
     Mapper mapper(out.counts, 0);
+    if (xrefs)
+        mapper.findKeysIn(*xrefs);
     GedcomNode record;
     out.bytes = piece.to - piece.from;
     try {
@@ -1661,11 +1652,8 @@ void readPiece(const RecordPiece& piece, const QString& version, PieceRecords& o
                 break;
             }
             ReadRecord r = mapper.read(record);
-            if (std::holds_alternative<std::monostate>(r))
-                continue;
-            if (xrefs)
-                findKeys(r, *xrefs);
-            out.records.push_back(std::move(r));
+            if (!std::holds_alternative<std::monostate>(r))
+                out.records.push_back(std::move(r));
         }
     } catch (const GedcomError&) {
         out.tooLongLine = reader.linesRead() + 1; // the reader's only error

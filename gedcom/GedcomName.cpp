@@ -221,6 +221,13 @@ QString partsBeyondValue(const GedcomNode& nameNode)
     const QString& value = nameNode.value;
     if (value.trimmed().isEmpty())
         return {}; // the value is made of the parts
+    // Most names have no parts: no words to find for them.
+    auto isPart = [](const GedcomNode& n) {
+        return n.tag == QLatin1String("NPFX") || n.tag == QLatin1String("GIVN") || n.tag == QLatin1String("SPFX")
+               || n.tag == QLatin1String("SURN") || n.tag == QLatin1String("NSFX");
+    };
+    if (std::none_of(nameNode.children.begin(), nameNode.children.end(), isPart))
+        return {};
     const qsizetype open = value.indexOf(QLatin1Char('/'));
     const qsizetype close = open < 0 ? -1 : value.indexOf(QLatin1Char('/'), open + 1);
     const QStringView v(value);
