@@ -45,7 +45,9 @@ QString SharedXrefs::text(int id) const
     if (id < 0)
         return {};
     const int key = keys_[static_cast<size_t>(id)];
-    return shards_[key % Shards].table.text(key / Shards);
+    const Shard& shard = shards_[key % Shards];
+    std::lock_guard guard(shard.lock);
+    return shard.table.text(key / Shards);
 }
 
 void SharedXrefs::stopInterning()

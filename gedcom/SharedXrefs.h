@@ -24,7 +24,7 @@ public:
     int key(QStringView text);
     // The taking thread only: the number of the text of `key`, counted from 0.
     int number(int key);
-    // The text of number `id`; a null string for -1. Not while keys are found.
+    // The text of number `id`; a null string for -1.
     QString text(int id) const;
     // How many numbers were given.
     size_t size() const { return keys_.size(); }
@@ -37,7 +37,7 @@ private:
     static constexpr int Shards = 1 << ShardBits;
     // Apart in memory, so that threads taking neighbouring locks do not share a cache line.
     struct alignas(64) Shard {
-        std::mutex lock;
+        mutable std::mutex lock; // the table grows while the taking thread may read a text
         XrefTable table;
     };
 
