@@ -1679,7 +1679,7 @@ FirstReading readInPieces(GedcomInput& input, Mapper& mapper, ImportReport& repo
 {
     const PieceReading& setting = pieceReading();
     const unsigned threads = setting.threadCount();
-    boundFreeHeapTop(1UL << 20);
+    boundFreeHeapTop(ReadingHeapTop);
     // Enough pieces that no thread waits for the next, few enough that they cost little memory.
     const size_t inFlight = size_t(threads) + 2;
     FirstReading reading;

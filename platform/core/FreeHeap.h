@@ -9,4 +9,9 @@ void releaseFreeHeap();
 // Keeps what each heap has free at its top to at most `bytes` before it is handed back. The C
 // library's own bound grows with the largest block let go of (to 32 MB), and a heap of every
 // thread keeps that much: threads that read a large file side by side would hold it each.
+// For the rest of the process: glibc then also stops adapting the size from which a block is
+// mapped on its own, and offers no way back.
 void boundFreeHeapTop(unsigned long bytes);
+
+// The bound the reading of a large GEDCOM file sets.
+inline constexpr unsigned long ReadingHeapTop = 1UL << 20;
