@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -1209,6 +1210,57 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         return f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
     };
 
+    // The spouses' slots and the children's are found on a thread of their own while the
+    // brothers and sisters are paired here: neither needs the other, and nothing is stored
+    // until all three are done.
+    enum : char {
+        FatherKept = 1,
+        MotherKept = 2
+    };
+    std::vector<char> parentKept(n, 0);
+    std::vector<int> childMark(n, -1), siblingMark(n, -1);
+    auto spousesAndChildren = std::async(std::launch::async, [&] {
+        // Spouses: the other partner of each of the person's families, each once.
+        Slots partnerCandidates;
+        partnerCandidates.start.reserve(n + 1);
+        partnerCandidates.start.push_back(0);
+        for (size_t i = 0; i < n; ++i) {
+            const int self = static_cast<int>(i);
+            for (int fid : partnerIn[i]) {
+                const Fam& f = fams_[static_cast<size_t>(fid)];
+                const int other = f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
+                const auto mine = partnerCandidates.at.begin() + partnerCandidates.start.back();
+                if (other >= 0 && other != self && std::find(mine, partnerCandidates.at.end(), other) == partnerCandidates.at.end())
+                    partnerCandidates.at.push_back(other);
+            }
+            partnerCandidates.start.push_back(static_cast<unsigned>(partnerCandidates.at.size()));
+        }
+        Slots kept = pairPartners(partnerCandidates, schema::MaxSpouses);
+        partnerCandidates = {};
+
+        // Children: a parent's slots take the first children in the order of the parent's
+        // families; a child beyond them does not name that parent either.
+        for (size_t i = 0; i < n; ++i) {
+            const int self = static_cast<int>(i);
+            int taken = 0;
+            for (int fid : partnerIn[i]) {
+                if (!isPartner(fid, self))
+                    continue;
+                const Fam& f = fams_[static_cast<size_t>(fid)];
+                for (int c : children[static_cast<size_t>(fid)]) {
+                    if (c == self || birthFamily[static_cast<size_t>(c)] != fid || childMark[static_cast<size_t>(c)] == self)
+                        continue;
+                    childMark[static_cast<size_t>(c)] = self;
+                    if (taken == schema::MaxChildren)
+                        break;
+                    ++taken;
+                    parentKept[static_cast<size_t>(c)] |= static_cast<char>((f.husb == self ? FatherKept : 0) | (f.wife == self ? MotherKept : 0));
+                }
+            }
+        }
+        return kept;
+    });
+
     // Brothers and sisters: the other children of the birth family, then those of further
     // families without parents the person was born into.
     SiblingGroups groups;
@@ -1257,51 +1309,8 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     }
     const Slots siblingsKept = pairSiblings(groups, schema::MaxSiblings);
     const Slots& members = groups.members; // of each family, as brothers and sisters
+    const Slots spousesKept = spousesAndChildren.get();
 
-    // Spouses: the other partner of each of the person's families, each once.
-    Slots partnerCandidates;
-    partnerCandidates.start.reserve(n + 1);
-    partnerCandidates.start.push_back(0);
-    for (size_t i = 0; i < n; ++i) {
-        const int self = static_cast<int>(i);
-        for (int fid : partnerIn[i]) {
-            const Fam& f = fams_[static_cast<size_t>(fid)];
-            const int other = f.husb == self ? f.wife : (f.wife == self ? f.husb : (f.husb >= 0 ? f.husb : f.wife));
-            const auto mine = partnerCandidates.at.begin() + partnerCandidates.start.back();
-            if (other >= 0 && other != self && std::find(mine, partnerCandidates.at.end(), other) == partnerCandidates.at.end())
-                partnerCandidates.at.push_back(other);
-        }
-        partnerCandidates.start.push_back(static_cast<unsigned>(partnerCandidates.at.size()));
-    }
-    const Slots spousesKept = pairPartners(partnerCandidates, schema::MaxSpouses);
-    partnerCandidates = {};
-
-    // Children: a parent's slots take the first children in the order of the parent's
-    // families; a child beyond them does not name that parent either.
-    enum : char {
-        FatherKept = 1,
-        MotherKept = 2
-    };
-    std::vector<char> parentKept(n, 0);
-    std::vector<int> childMark(n, -1), siblingMark(n, -1);
-    for (size_t i = 0; i < n; ++i) {
-        const int self = static_cast<int>(i);
-        int taken = 0;
-        for (int fid : partnerIn[i]) {
-            if (!isPartner(fid, self))
-                continue;
-            const Fam& f = fams_[static_cast<size_t>(fid)];
-            for (int c : children[static_cast<size_t>(fid)]) {
-                if (c == self || birthFamily[static_cast<size_t>(c)] != fid || childMark[static_cast<size_t>(c)] == self)
-                    continue;
-                childMark[static_cast<size_t>(c)] = self;
-                if (taken == schema::MaxChildren)
-                    break;
-                ++taken;
-                parentKept[static_cast<size_t>(c)] |= static_cast<char>((f.husb == self ? FatherKept : 0) | (f.wife == self ? MotherKept : 0));
-            }
-        }
-    }
     auto childKept = [&](int parent, int c, int fid) {
         const Fam& f = fams_[static_cast<size_t>(fid)];
         const char bits = parentKept[static_cast<size_t>(c)];
