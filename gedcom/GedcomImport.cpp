@@ -34,8 +34,10 @@
 #include <fcntl.h>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <variant>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -445,8 +447,24 @@ private:
     void keepNameValue(PersonRecord& p, const QString& value);
     // `parentOf(person, k)`: the person's father (k = 0) or mother (k = 1) as linked, or -1.
     void reportParentCycles(const std::function<int(size_t, size_t)>& parentOf);
-    int resolveIndi(int ref);
-    int resolveFam(int ref);
+    // The pointers that lead to no record, counted by each thread that links on its own:
+    // the first is told as the file has it first, whichever thread met it.
+    using Place = std::tuple<int, size_t, int, size_t>; // people 0 / families 1, record, part, pointer
+    struct Misses {
+        int count = 0;
+        Place first{};
+        int firstRef = -1;
+        void note(const Place& at, int ref)
+        {
+            if (count++ == 0 || at < first) {
+                first = at;
+                firstRef = ref;
+            }
+        }
+    };
+    void countMisses(const Misses& a, const Misses& b);
+    int resolveIndi(int ref, Misses& misses, const Place& at);
+    int resolveFam(int ref, Misses& misses, const Place& at);
     // The key of a cross-reference's text; -1 for none.
     int keyOf(QStringView xref) { return keys_ && !xref.isEmpty() ? keys_->key(xref) : -1; }
     // The number of a cross-reference by its key, the same for the same text.
@@ -482,9 +500,12 @@ private:
     // Made on the first pointer that matches no record exactly; most files have none.
     QHash<QString, int> indiByFoldedRef_, famByFoldedRef_;
     bool indisFolded_ = false, famsFolded_ = false;
+    std::mutex foldedRefsMade_;
     template <typename Record>
     const QHash<QString, int>& foldedRefs(QHash<QString, int>& table, bool& built, const std::vector<Record>& records)
     {
+        // The threads that link may both miss; the table is made once, by the first.
+        std::lock_guard lock(foldedRefsMade_);
         if (!built) {
             built = true;
             table.reserve(static_cast<qsizetype>(records.size()));
@@ -497,7 +518,8 @@ private:
     // Cross-references are matched exactly; a file that changes their letter case
     // between definition and use still means the same record.
     template <typename Record>
-    int resolve(int ref, const std::vector<int>& exact, QHash<QString, int>& foldedTable, bool& built, const std::vector<Record>& records)
+    int resolve(int ref, const std::vector<int>& exact, QHash<QString, int>& foldedTable, bool& built, const std::vector<Record>& records,
+                Misses& misses, const Place& at)
     {
         if (exact[static_cast<size_t>(ref)] >= 0)
             return exact[static_cast<size_t>(ref)];
@@ -505,8 +527,7 @@ private:
         auto f = folded.constFind(refText(ref).toUpper());
         if (f != folded.constEnd())
             return *f;
-        if (unresolved_++ == 0)
-            firstUnresolved_ = refText(ref);
+        misses.note(at, ref);
         return -1;
     }
     int unresolved_ = 0;
@@ -854,8 +875,22 @@ void Mapper::keep(FamRecord&& f)
     fams_.push_back(static_cast<const Fam&>(f));
 }
 
-int Mapper::resolveIndi(int ref) { return resolve(ref, indiByRef_, indiByFoldedRef_, indisFolded_, indis_); }
-int Mapper::resolveFam(int ref) { return resolve(ref, famByRef_, famByFoldedRef_, famsFolded_, fams_); }
+int Mapper::resolveIndi(int ref, Misses& misses, const Place& at)
+{
+    return resolve(ref, indiByRef_, indiByFoldedRef_, indisFolded_, indis_, misses, at);
+}
+int Mapper::resolveFam(int ref, Misses& misses, const Place& at)
+{
+    return resolve(ref, famByRef_, famByFoldedRef_, famsFolded_, fams_, misses, at);
+}
+
+void Mapper::countMisses(const Misses& a, const Misses& b)
+{
+    const Misses& first = b.count > 0 && (a.count == 0 || b.first < a.first) ? b : a;
+    if (first.count > 0 && unresolved_ == 0)
+        firstUnresolved_ = refText(first.firstRef);
+    unresolved_ += a.count + b.count;
+}
 
 QString Mapper::noteText(const QString& text, bool isRef)
 {
@@ -1053,25 +1088,14 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     // Each person's families, from both ends: the person's own pointers first, in their
     // order, then families that name the person without a pointer back. Memberships are
     // looked up on the person's side: a family of thousands of children must not be
-    // searched once per child.
+    // searched once per child. The families as a child and as a partner are found on two
+    // threads side by side: neither looks at the other's.
     const size_t n = indis_.size();
-    Memberships partnerOf(n), childOf(n); // beside a child's family its pedigree, a number into pedigrees_
-    // The children each family lists itself, as (family, person): the family's own list may
-    // be long, so it is looked up here, sorted, once every family has been read.
-    std::vector<quint64> listed;
-    std::vector<int> listedBy(n, -1); // the family that last listed the person
-    auto pair = [](int family, int person) { return (quint64(quint32(family)) << 32) | quint32(person); };
-    // The children of each family, family after family: first those it lists, then those
-    // that name it without being listed.
-    std::vector<int> listedChildren;
-    std::vector<unsigned> listedStart{0};
-    listedChildren.reserve(famcRefs_.size());
-    listedStart.reserve(fams_.size() + 1);
     // A person's pointer to a shared family reference: the one family that names the person.
-    auto familyOf = [&](int ref, int person, bool asChild) {
+    auto familyOf = [&](int ref, int person, bool asChild, Misses& misses, const Place& at) {
         auto shared = sharedFamRefs.constFind(ref);
         if (shared == sharedFamRefs.constEnd())
-            return resolveFam(ref);
+            return resolveFam(ref, misses, at);
         int found = -1;
         for (int fid : *shared) {
             const Fam& f = fams_[static_cast<size_t>(fid)];
@@ -1086,28 +1110,12 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
         }
         return found;
     };
-    for (size_t i = 0; i < n; ++i) {
-        const int self = static_cast<int>(i);
-        for (unsigned k = famcStart_[i]; k < famcStart_[i + 1]; ++k) {
-            const auto [ref, pedi] = famcRefs_[k];
-            const int f = familyOf(ref, indis_[i].xref, true);
-            if (f >= 0)
-                childOf.add(f, self, pedi);
-        }
-        for (unsigned k = famsStart_[i]; k < famsStart_[i + 1]; ++k) {
-            const int ref = famsRefs_[k];
-            const int f = familyOf(ref, indis_[i].xref, false);
-            if (f >= 0)
-                partnerOf.add(f, self);
-        }
-    }
     // A family's pointer to a shared person reference: the one person that points back. When
     // several do, none of them is taken into the family.
-    auto personOf = [&](int ref, int fid, bool asChild) {
+    auto personOf = [&](int ref, int fid, Memberships& in, Misses& misses, const Place& at) {
         auto shared = sharedIndiRefs.constFind(ref);
         if (shared == sharedIndiRefs.constEnd())
-            return resolveIndi(ref);
-        Memberships& in = asChild ? childOf : partnerOf;
+            return resolveIndi(ref, misses, at);
         int found = -1;
         bool several = false;
         for (int c : *shared)
@@ -1121,16 +1129,52 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
             in.remove(fid, c);
         return -1;
     };
+    Misses partnerMisses, childMisses;
+    Slots partnerIn;
+    auto partners = std::async(std::launch::async, [&] {
+        Memberships partnerOf(n);
+        for (size_t i = 0; i < n; ++i)
+            for (unsigned k = famsStart_[i]; k < famsStart_[i + 1]; ++k) {
+                const int f = familyOf(famsRefs_[k], indis_[i].xref, false, partnerMisses, Place(0, i, 1, k));
+                if (f >= 0)
+                    partnerOf.add(f, static_cast<int>(i));
+            }
+        for (size_t fi = 0; fi < fams_.size(); ++fi) {
+            Fam& f = fams_[fi];
+            const int fid = static_cast<int>(fi);
+            f.husb = f.husbRef < 0 ? -1 : personOf(f.husbRef, fid, partnerOf, partnerMisses, Place(1, fi, 0, 0));
+            f.wife = f.wifeRef < 0 ? -1 : personOf(f.wifeRef, fid, partnerOf, partnerMisses, Place(1, fi, 0, 1));
+            for (int p : {f.husb, f.wife})
+                if (p >= 0)
+                    partnerOf.add(fid, p);
+        }
+        partnerIn = partnerOf.take();
+    });
+
+    Memberships childOf(n); // beside a child's family its pedigree, a number into pedigrees_
+    for (size_t i = 0; i < n; ++i)
+        for (unsigned k = famcStart_[i]; k < famcStart_[i + 1]; ++k) {
+            const auto [ref, pedi] = famcRefs_[k];
+            const int f = familyOf(ref, indis_[i].xref, true, childMisses, Place(0, i, 0, k));
+            if (f >= 0)
+                childOf.add(f, static_cast<int>(i), pedi);
+        }
+    // The children each family lists itself, as (family, person): the family's own list may
+    // be long, so it is looked up here, sorted, once every family has been read.
+    std::vector<quint64> listed;
+    std::vector<int> listedBy(n, -1); // the family that last listed the person
+    auto pair = [](int family, int person) { return (quint64(quint32(family)) << 32) | quint32(person); };
+    // The children of each family, family after family: first those it lists, then those
+    // that name it without being listed.
+    std::vector<int> listedChildren;
+    std::vector<unsigned> listedStart{0};
+    listedChildren.reserve(famcRefs_.size());
+    listedStart.reserve(fams_.size() + 1);
     for (size_t fi = 0; fi < fams_.size(); ++fi) {
-        Fam& f = fams_[fi];
         const int fid = static_cast<int>(fi);
-        f.husb = f.husbRef < 0 ? -1 : personOf(f.husbRef, fid, false);
-        f.wife = f.wifeRef < 0 ? -1 : personOf(f.wifeRef, fid, false);
-        for (int p : {f.husb, f.wife})
-            if (p >= 0)
-                partnerOf.add(fid, p);
-        for (const int ref : childRefsOf(f)) {
-            const int c = personOf(ref, fid, true);
+        const std::span<const int> refs = childRefsOf(fams_[fi]);
+        for (size_t j = 0; j < refs.size(); ++j) {
+            const int c = personOf(refs[j], fid, childOf, childMisses, Place(1, fi, 1, j));
             if (c < 0 || listedBy[static_cast<size_t>(c)] == fid)
                 continue;
             listedBy[static_cast<size_t>(c)] = fid;
@@ -1167,7 +1211,9 @@ void Mapper::finish(const RowSink& deliver, const std::function<void(Details&)>&
     unlisted = {};
     // From here on the lists are only read: one array each.
     Slots pedigree;
-    const Slots childIn = childOf.take(&pedigree), partnerIn = partnerOf.take();
+    const Slots childIn = childOf.take(&pedigree);
+    partners.get();
+    countMisses(partnerMisses, childMisses);
     // What found the links is not needed again.
     famcRefs_ = {};
     famsRefs_ = {};

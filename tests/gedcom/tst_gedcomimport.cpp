@@ -480,6 +480,19 @@ private slots:
                                       "0 @F1@ FAM\n1 HUSB @I3@\n0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@"))
             << QStringList{QStringLiteral("Kim Lee F:Al Lee M: S: C:"), QStringLiteral("Al Lee F: M: S: C:Kim Lee"), QStringLiteral("Bo Hart F: M: S: C:")}
             << QStringLiteral("name more than one FAM record (the first: @F1@, 2 times)");
+        // The families as a child and as a partner are linked side by side; the first pointer
+        // told is the first the links meet, person by person (FAMC before FAMS), then family by
+        // family (partners before children), whichever side it is on.
+        QTest::newRow("pointers to no record, a child's first")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Gap/\n1 FAMS @F9@\n1 FAMC @F8@\n0 @I2@ INDI\n1 NAME Bob /Gap/\n1 FAMS @F1@\n"
+                                      "0 @F1@ FAM\n1 CHIL @I7@\n1 HUSB @I2@\n1 WIFE @I6@"))
+            << QStringList{QStringLiteral("Ann Gap F: M: S: C:"), QStringLiteral("Bob Gap F: M: S: C:")}
+            << QStringLiteral("4 pointer(s) lead to no record (the first: @F8@)");
+        QTest::newRow("pointers to no record, a partner's first")
+            << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Ann /Gap/\n1 FAMS @F9@\n0 @I2@ INDI\n1 NAME Bob /Gap/\n1 FAMC @F8@\n"
+                                      "0 @F1@ FAM\n1 CHIL @I7@\n1 HUSB @I6@"))
+            << QStringList{QStringLiteral("Ann Gap F: M: S: C:"), QStringLiteral("Bob Gap F: M: S: C:")}
+            << QStringLiteral("4 pointer(s) lead to no record (the first: @F9@)");
         QTest::newRow("own father")
             << file551(QStringLiteral("0 @I1@ INDI\n1 NAME Odd /One/\n1 FAMC @F1@\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Eve /One/\n"
                                       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I1@"))
