@@ -14,15 +14,16 @@ size_t slotsFor(size_t people) { return std::bit_ceil(std::max<size_t>(16, peopl
 
 } // namespace
 
-FoldedNames::FoldedNames(size_t people) : slots_(slotsFor(people))
+FoldedNames::FoldedNames(std::function<QString(size_t)> name, size_t people) : name_(std::move(name)),
+                                                                               slots_(slotsFor(people))
 {
     ids_.reserve(people);
 }
 
-FoldedNames::FoldedNames(size_t people, const std::function<QString(size_t)>& name) : FoldedNames(people)
+FoldedNames::FoldedNames(size_t people, std::function<QString(size_t)> name) : FoldedNames(std::move(name), people)
 {
     for (size_t i = 0; i < people; ++i)
-        add(name(i));
+        add(name_(i));
 }
 
 void FoldedNames::add(QStringView name)
@@ -35,11 +36,12 @@ void FoldedNames::add(QStringView name)
     const unsigned hash = hashOf(buffer_);
     size_t at = slotOf(buffer_, hash);
     if (slots_[at].id < 0) {
-        if ((folds_.size() + 1) * 2 > slots_.size()) {
+        if ((firstOf_.size() + 1) * 2 > slots_.size()) {
             grow();
             at = slotOf(buffer_, hash);
         }
-        slots_[at] = Slot{folds_.add(buffer_), hash};
+        slots_[at] = Slot{static_cast<int>(firstOf_.size()), hash};
+        firstOf_.push_back(static_cast<unsigned>(ids_.size()));
     }
     ids_.push_back(slots_[at].id);
 }
@@ -62,9 +64,9 @@ size_t FoldedNames::slotOf(QStringView folded, unsigned hash) const
 {
     const size_t mask = slots_.size() - 1;
     size_t at = hash & mask;
-    // The hash tells nearly every other fold apart; the texts are compared only to be sure.
+    // The hash tells nearly every other fold apart; a name is folded again only to be sure.
     for (; slots_[at].id >= 0; at = (at + 1) & mask)
-        if (slots_[at].hash == hash && folds_.view(slots_[at].id) == folded)
+        if (slots_[at].hash == hash && name_(firstOf_[static_cast<size_t>(slots_[at].id)]).toCaseFolded() == folded)
             break;
     return at;
 }

@@ -27,7 +27,7 @@ void FoldingThread::send()
     given_.notify_one();
 }
 
-FoldedNames FoldingThread::take()
+std::unique_ptr<FoldingThread::Folded> FoldingThread::take()
 {
     if (batch_.size() > 0)
         send();
@@ -37,7 +37,9 @@ FoldedNames FoldingThread::take()
     }
     given_.notify_one();
     thread_.join();
-    return std::move(folds_);
+    auto folded = std::make_unique<Folded>(Folded{std::move(names_), std::move(folds_)});
+    folded->folds.nameBy([names = &folded->names](size_t i) { return names->text(static_cast<int>(i)); });
+    return folded;
 }
 
 void FoldingThread::run()
@@ -54,7 +56,7 @@ void FoldingThread::run()
         }
         folded_.notify_one();
         for (size_t i = 0; i < names.size(); ++i)
-            folds_.add(names.view(static_cast<int>(i)));
+            folds_.add(names_.view(names_.add(names.view(static_cast<int>(i)))));
     }
 }
 

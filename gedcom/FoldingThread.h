@@ -1,12 +1,14 @@
 #pragma once
-// The names of a family folded on a thread of their own while the file is read: the thread
-// that takes the records in the file's order is the reading's slowest, and the folds are
-// ready when the reading ends instead of being made after it, while nothing is stored.
+// The names of a family held and folded on a thread of their own while the file is read:
+// the thread that takes the records in the file's order is the reading's slowest, and the
+// folds are ready when the reading ends instead of being made after it, while nothing is
+// stored. The names are held once, by this thread until the end, where the folds compare.
 #include "gedcom/FoldedNames.h"
 #include "gedcom/TextBlock.h"
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,8 +29,13 @@ public:
         if (batch_.size() >= BatchNames)
             send();
     }
-    // The folds of every name added, once the thread has made them; the thread ends.
-    FoldedNames take();
+    // Every name added, person by person, and their folds, which ask the names from this
+    // block until told otherwise (FoldedNames::nameBy); the thread ends.
+    struct Folded {
+        TextBlock names;
+        FoldedNames folds;
+    };
+    std::unique_ptr<Folded> take();
 
 private:
     // Names go over in batches, a block of characters each: one lock and one allocation for
@@ -45,7 +52,9 @@ private:
     std::condition_variable given_, folded_;
     std::deque<TextBlock> waiting_;
     bool closed_ = false, stopped_ = false;
-    FoldedNames folds_; // the thread's alone until it has ended
+    // The thread's alone until it has ended.
+    TextBlock names_;
+    FoldedNames folds_{[this](size_t i) { return names_.text(static_cast<int>(i)); }};
     std::thread thread_;
 };
 

@@ -735,8 +735,9 @@ void Mapper::keep(PersonRecord&& r)
     p.death = Indi::dayOf(r.death);
     p.hasBirthYear = r.birthYear.has_value();
     p.birthYear = r.birthYear.value_or(0);
+    // The folding thread holds the names, person by person, until they are made unique.
     if (!r.rawName.isEmpty())
-        p.name = names_.add(r.rawName);
+        p.name = self;
     if (!folding_)
         folding_ = std::make_unique<FoldingThread>();
     if (r.rawName.isEmpty())
@@ -919,9 +920,12 @@ void Mapper::nameUnique()
     auto base = [&](size_t i) {
         return fileName[i] < 0 ? placeholderName(refText(indis_[i].xref)) : names_.text(fileName[i]);
     };
-    // Folded while the file was read, in the people's order.
-    const FoldedNames all = folding_ ? folding_->take() : FoldedNames();
+    // Held and folded while the file was read, in the people's order.
+    auto folded = folding_ ? folding_->take() : std::make_unique<FoldingThread::Folded>(FoldingThread::Folded{TextBlock(), FoldedNames()});
     folding_.reset();
+    names_ = std::move(folded->names);
+    FoldedNames& all = folded->folds;
+    all.nameBy(base);
     // The folds of the names given so far: of a base name by its number, of any other (a
     // numbered name, a name from the key reference) as itself; those are few.
     std::vector<bool> takenBase(all.count(), false);

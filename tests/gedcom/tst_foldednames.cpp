@@ -56,13 +56,16 @@ private slots:
         QStringList names;
         for (int i = 0; i < 20000; ++i)
             names << (i % 7 == 0 ? (i % 2 ? QStringLiteral("ÉMILE /Dupont/") : QStringLiteral("émile /DUPONT/")) : QStringLiteral("Name %1").arg(i % 9000));
-        gedcom::FoldedNames direct;
+        gedcom::FoldedNames direct([&](size_t i) { return names[static_cast<qsizetype>(i)]; });
         gedcom::FoldingThread thread;
         for (const QString& name : names) {
             direct.add(name);
             thread.add(name);
         }
-        const gedcom::FoldedNames folded = thread.take();
+        const auto taken = thread.take();
+        QCOMPARE(taken->names.size(), size_t(names.size()));
+        QCOMPARE(taken->names.text(19992), names[19992]);
+        const gedcom::FoldedNames& folded = taken->folds;
         QCOMPARE(folded.people(), size_t(names.size()));
         QCOMPARE(folded.count(), direct.count());
         for (qsizetype i = 0; i < names.size(); ++i) {
