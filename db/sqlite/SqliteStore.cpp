@@ -601,6 +601,8 @@ namespace {
 // made before the rows are opened once for these, not once a row.
 constexpr size_t kRowsAStatement = 256;
 
+constexpr qint64 kBuildMapBytes = qint64(256) << 20;
+
 // The reference columns few people have a value in: a second spouse, a fourth child, a fifth
 // brother or sister and beyond. A build after the rows scans the whole table for each of
 // them whatever it finds; kept up while the rows go in, each costs a few index entries.
@@ -653,6 +655,11 @@ void SqliteStore::bulkIndexSettings(sqlite3* db)
     // SQLite's own; a small cache keeps the pieces within the processor's caches.
     execSql(db, QStringLiteral("PRAGMA temp_store=FILE"));
     execSql(db, QStringLiteral("PRAGMA cache_size=-2048"));
+    // Each build scans the whole table; read through a map, its pages are not copied out of
+    // the system's cache one system call at a time. The mapped pages count in the resident
+    // set, so the map stops at about what a million people's table takes, below the peak
+    // the reading of the file has already reached.
+    execSql(db, QStringLiteral("PRAGMA mmap_size=%1").arg(kBuildMapBytes));
 }
 
 QStringList SqliteStore::bulkIndexSql(BulkPhase phase)
@@ -742,6 +749,7 @@ void SqliteStore::finishBulkLoad(const IndexProgress& progress)
     bulkIndexSettings(db_);
     buildIndexes(bulkIndexSql(BulkPhase::AfterRows), progress);
     // Back to the settings of every family file, for whoever writes it next on this connection.
+    execSql(db_, QStringLiteral("PRAGMA mmap_size=0"));
     execSql(db_, QStringLiteral("PRAGMA journal_mode=DELETE"));
     execSql(db_, QStringLiteral("PRAGMA synchronous=FULL"));
 }
